@@ -1,0 +1,42 @@
+# Every target first makes sure the packages are there, then builds with CMake.
+MAKEFLAGS += --no-print-directory
+JOBS     ?= $(shell nproc)
+BUILD    ?= build
+SANBUILD ?= build-sanitize
+FUZZBUILD ?= build-fuzz
+CMAKE_FLAGS ?=
+
+.PHONY: all setup build demo test sanitize bench fuzz clean
+
+all: build
+
+setup:
+	@bash scripts/setup
+
+build: setup
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+demo: build
+	@bash scripts/demo $(BUILD)
+
+test: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+
+sanitize: setup
+	@cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DPORT_SANITIZE=ON -DPORT_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(SANBUILD) -j $(JOBS)
+	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(SANBUILD) --output-on-failure -j $(JOBS) --timeout 600
+
+bench: build
+	@python3 scripts/bench_report.py $(BUILD)/bench
+
+fuzz: setup
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORT_FUZZ=ON \
+	  -DPORT_BUILD_TESTS=OFF -DPORT_BUILD_BENCH=OFF -DPORT_BUILD_TOOLS=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(FUZZBUILD) -j $(JOBS)
+	@bash scripts/fuzz $(FUZZBUILD) $(FUZZ_SECONDS)
+
+clean:
+	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)
