@@ -6,4 +6,5 @@
 
 #include "vexmar/foundation/AutoArray.h"
 #include "vexmar/foundation/LibraryInfo.h"
+#include "vexmar/foundation/Range.h"
 #include "vexmar/foundation/SafeCounter.h"
