@@ -16,12 +16,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <cwctype>
 #include <new>
 #include <stdexcept>
 #include <string>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "vexmar/foundation/CString.h"
 
@@ -163,26 +168,6 @@ int FoldBytes(const char* a, const char* b, std::size_t n) noexcept {
   return 0;
 }
 
-// Sixteen bytes at a time: equal blocks are skipped, and blocks that differ
-// only in the case of ASCII letters are skipped when the locale upper-cases
-// ASCII as the C locale does; any other block is compared byte by byte.
-using Bytes16 = unsigned char __attribute__((vector_size(16)));
-
-inline Bytes16 Load16(const char* p) noexcept {
-  Bytes16 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline bool IsZero16(Bytes16 v) noexcept {
-  std::uint64_t w[2];
-  std::memcpy(w, &v, sizeof w);
-  return (w[0] | w[1]) == 0;
-}
-inline Bytes16 UpperAscii16(Bytes16 v) noexcept {
-  const Bytes16 lower = reinterpret_cast<Bytes16>(static_cast<Bytes16>(v - 'a') < 26);
-  return v - (lower & 0x20);
-}
-
 // Whether toupper maps 'a'..'z' to 'A'..'Z' and leaves every other ASCII
 // byte alone in the current locale. The last table found so is remembered.
 bool LocaleUpperIsAscii() noexcept {
@@ -203,16 +188,95 @@ bool LocaleUpperIsAscii() noexcept {
 #endif
 }
 
+// Case-insensitive equality of long ASCII stretches, a block at a time. Two
+// bytes match when they are equal or differ only in bit 0x20 while one of
+// them is an ASCII letter. Valid only where the locale upper-cases ASCII as
+// the C locale does (LocaleUpperIsAscii).
+constexpr std::size_t kFoldBlock = 64;
+
+#if defined(__x86_64__)
+// Bytes of the prefix of a and b, in whole blocks, that match so.
+std::size_t AsciiFoldPrefixSse2(const char* a, const char* b, std::size_t n) noexcept {
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(128 - 'a'));  // 'a'..'z' to -128..-103
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + 26));
+  const __m128i caseBit = _mm_set1_epi8(0x20);
+  std::size_t i = 0;
+  for (; n - i >= kFoldBlock; i += kFoldBlock) {
+    __m128i bad = _mm_setzero_si128();
+    for (std::size_t k = 0; k < kFoldBlock; k += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i + k));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + k));
+      const __m128i letter = _mm_cmpgt_epi8(limit, _mm_add_epi8(_mm_or_si128(x, caseBit), shift));
+      bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_and_si128(letter, caseBit), _mm_xor_si128(x, y)));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())) != 0xFFFF) break;
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) std::size_t AsciiFoldPrefixAvx2(const char* a, const char* b,
+                                                                 std::size_t n) noexcept {
+  const __m256i shift = _mm256_set1_epi8(static_cast<char>(128 - 'a'));
+  const __m256i limit = _mm256_set1_epi8(static_cast<char>(-128 + 26));
+  const __m256i caseBit = _mm256_set1_epi8(0x20);
+  std::size_t i = 0;
+  for (; n - i >= kFoldBlock; i += kFoldBlock) {
+    __m256i bad = _mm256_setzero_si256();
+    for (std::size_t k = 0; k < kFoldBlock; k += 32) {
+      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i + k));
+      const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i + k));
+      const __m256i letter =
+          _mm256_cmpgt_epi8(limit, _mm256_add_epi8(_mm256_or_si256(x, caseBit), shift));
+      bad = _mm256_or_si256(bad, _mm256_andnot_si256(_mm256_and_si256(letter, caseBit),
+                                                     _mm256_xor_si256(x, y)));
+    }
+    if (!_mm256_testz_si256(bad, bad)) break;
+  }
+  return i;
+}
+
+using AsciiFoldPrefixFn = std::size_t (*)(const char*, const char*, std::size_t) noexcept;
+
+AsciiFoldPrefixFn ChooseAsciiFoldPrefix() noexcept {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? AsciiFoldPrefixAvx2 : AsciiFoldPrefixSse2;
+}
+
+std::size_t AsciiFoldPrefix(const char* a, const char* b, std::size_t n) noexcept {
+  static const AsciiFoldPrefixFn chosen = ChooseAsciiFoldPrefix();
+  return chosen(a, b, n);
+}
+#else
+std::size_t AsciiFoldPrefix(const char* a, const char* b, std::size_t n) noexcept {
+  std::size_t i = 0;
+  for (; n - i >= kFoldBlock; i += kFoldBlock) {
+    unsigned char bad = 0;
+    for (std::size_t k = 0; k < kFoldBlock; ++k) {
+      const unsigned char x = static_cast<unsigned char>(a[i + k]);
+      const unsigned char y = static_cast<unsigned char>(b[i + k]);
+      const bool letter = static_cast<unsigned char>((x | 0x20) - 'a') < 26;
+      bad |= (x ^ y) & static_cast<unsigned char>(letter ? ~0x20 : 0xFF);
+    }
+    if (bad) break;
+  }
+  return i;
+}
+#endif
+
 int FoldChars(const char* a, const char* b, std::size_t n) noexcept {
   std::size_t i = 0;
-  int asciiLocale = -1;  // not looked at yet
-  for (; n - i >= 16; i += 16) {
-    const Bytes16 x = Load16(a + i);
-    const Bytes16 y = Load16(b + i);
-    if (IsZero16(x ^ y)) continue;
-    if (asciiLocale < 0) asciiLocale = LocaleUpperIsAscii() ? 1 : 0;
-    if (asciiLocale && IsZero16(UpperAscii16(x) ^ UpperAscii16(y))) continue;
-    if (const int c = FoldBytes(a + i, b + i, 16)) return c;
+  if (n >= kFoldBlock && LocaleUpperIsAscii()) {
+    for (;;) {
+      i += AsciiFoldPrefix(a + i, b + i, n - i);
+      if (n - i < kFoldBlock) break;
+      // A block with a real difference, or with bytes beyond ASCII.
+      if (const int c = FoldBytes(a + i, b + i, kFoldBlock)) return c;
+      i += kFoldBlock;
+    }
+  }
+  // Short texts and the tail: skip equal 8-byte words, then byte by byte.
+  for (; n - i >= 8; i += 8) {
+    if (std::memcmp(a + i, b + i, 8) != 0) break;
   }
   return FoldBytes(a + i, b + i, n - i);
 }
@@ -247,7 +311,10 @@ unsigned long long DigitRunValue(const T* p, std::size_t n) noexcept {
   for (std::size_t i = 0; i < k; ++i) digits[i] = static_cast<char>(p[i]);
   digits[k] = '\0';
   char* end = nullptr;
-  return Port::strtoui64(digits, &end, 10);
+  const int savedErrno = errno;  // a comparison leaves errno alone, even on overflow
+  const unsigned long long value = Port::strtoui64(digits, &end, 10);
+  errno = savedErrno;
+  return value;
 }
 
 // Natural order: digit runs compare as numbers, the text between them

@@ -696,6 +696,15 @@ TEST(StringBase, CompareHonoursCountsAndLongTexts) {
   EXPECT_EQ(S(lower.c_str()).Compare(changed.c_str(), S::CaseInsensitive), -1);
   EXPECT_EQ(S(lower.c_str()).Compare(changed.c_str(), S::NaturalCaseInsensitive), -1);
   EXPECT_EQ(S(changed.c_str()).Compare(lower.c_str(), S::CaseInsensitive), 1);
+  // Bytes beyond ASCII inside long texts: equal ones match, and 0x80 sorts
+  // before 'a' once upper-cased values compare as signed.
+  std::string high = lower, highUpper = upper;
+  high[300] = highUpper[300] = '\xe9';
+  EXPECT_EQ(S(high.c_str()).Compare(highUpper.c_str(), S::CaseInsensitive), 0);
+  highUpper[500] = '\x80';
+  EXPECT_EQ(S(high.c_str()).Compare(highUpper.c_str(), S::CaseInsensitive), 1);
+  EXPECT_EQ(S(highUpper.c_str()).Compare(high.c_str(), S::CaseInsensitive), -1);
+  EXPECT_EQ(S(highUpper.c_str()).Compare(high.c_str(), S::CaseSensitive), -1);  // 'A'.. < 'a'..
 }
 
 TEST(StringBase, RangeCompareRules) {
