@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "TestAllocator.h"
@@ -826,3 +829,114 @@ TEST(StringBase, CopiesLiveAndDieOnOtherThreads) {
 }
 
 }  // namespace
+
+// --- A random walk against a model --------------------------------------------------
+
+namespace model {
+
+// The characters that `r` selects in a text of `length` characters.
+bool Select(const Port_Range& r, std::size_t length, std::size_t& start, std::size_t& count) {
+  if (!r.IsValid() || r.GetStartIndex() >= length) return false;
+  start = r.GetStartIndex();
+  count = std::min<std::size_t>(r.GetEndIndex(), length - 1) - start + 1;
+  return true;
+}
+
+}  // namespace model
+
+TEST(StringBase, RandomEditsMatchAModelAndSpareTheCopies) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return bound ? (seed >> 8) % bound : 0u;
+  };
+  auto range = [&](std::size_t length) {
+    const auto len = static_cast<unsigned int>(length);
+    const unsigned int start = next(len + 4);
+    unsigned int end = next(4) == 0 ? kAll : start + next(len + 6) - 2;
+    if (next(8) == 0) return Port_Range();
+    return static_cast<Port_Range>(Port_RangeXX(start, end));
+  };
+  S s("seed");
+  std::string m = "seed";
+  std::vector<std::pair<S, std::string>> copies;
+  for (int step = 0; step < 4000; ++step) {
+    const std::string piece(next(40), static_cast<char>('a' + next(26)));
+    const Port_Range r = range(m.size());
+    std::size_t start = 0, count = 0;
+    const unsigned int op = next(11);
+    switch (op) {
+      case 0:
+        s.Append(piece.c_str(), kAll);
+        m += piece;
+        break;
+      case 1: {
+        const std::string own = m;
+        s.Append(s, r);
+        if (model::Select(r, own.size(), start, count)) m += own.substr(start, count);
+        break;
+      }
+      case 2: {
+        const unsigned int pos = next(static_cast<unsigned int>(m.size()) + 5);
+        s.Insert(pos, piece.c_str(), kAll);
+        m.insert(std::min<std::size_t>(pos, m.size()), piece);
+        break;
+      }
+      case 3: {
+        const unsigned int pos = next(static_cast<unsigned int>(m.size()) + 5);
+        const std::string own = m;
+        s.Insert(pos, s, r);
+        if (model::Select(r, own.size(), start, count)) {
+          m.insert(std::min<std::size_t>(pos, m.size()), own.substr(start, count));
+        }
+        break;
+      }
+      case 4:
+        s.Replace(r, piece.c_str(), kAll);
+        if (model::Select(r, m.size(), start, count)) m.replace(start, count, piece);
+        break;
+      case 5: {
+        const std::string own = m;
+        s.Replace(r, s);
+        if (model::Select(r, own.size(), start, count)) m.replace(start, count, own);
+        break;
+      }
+      case 6:
+        s.Remove(r);
+        if (model::Select(r, m.size(), start, count)) m.erase(start, count);
+        break;
+      case 7: {
+        const unsigned int n = next(static_cast<unsigned int>(m.size()) + 20);
+        s.SetLength(n, '.');
+        m.resize(n, '.');
+        break;
+      }
+      case 8: {
+        const std::string own = m;
+        if (!r.IsValid()) {
+          m.clear();
+        } else if (model::Select(r, own.size(), start, count)) {
+          m = own.substr(start, count);
+        }
+        s.Assign(s, r);
+        break;
+      }
+      case 9:
+        copies.emplace_back(s, m);
+        if (copies.size() > 8) copies.erase(copies.begin());
+        break;
+      default:
+        if (m.size() > 3000) {
+          s.Truncate(100);
+          m.resize(100);
+        }
+        break;
+    }
+    ASSERT_EQ(std::string(s.GetBuffer(), s.GetLength()), m) << "step " << step << " op " << op;
+    ASSERT_EQ(s.GetBuffer()[s.GetLength()], '\0') << "step " << step;
+    ASSERT_LE(s.GetLength(), s.GetCapacity()) << "step " << step;
+  }
+  for (const auto& [copy, text] : copies) {
+    EXPECT_EQ(std::string(copy.GetBuffer(), copy.GetLength()), text);
+  }
+}

@@ -18,23 +18,45 @@ std::size_t LastSize() { return tLastSize; }
 void FailNextAllocation() { tFailNext = true; }
 }  // namespace TestAllocator
 
-void* operator new(std::size_t size) {
+namespace {
+
+void* Allocate(std::size_t size) noexcept {
   if (tFailNext) {
     tFailNext = false;
-    throw std::bad_alloc();
+    return nullptr;
   }
   void* p = std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
+  if (!p) return nullptr;
   gAllocations.fetch_add(1, std::memory_order_relaxed);
   gLive.fetch_add(1, std::memory_order_relaxed);
   tLastSize = size;
   return p;
 }
 
-void operator delete(void* p) noexcept {
+void Free(void* p) noexcept {
   if (!p) return;
   gLive.fetch_sub(1, std::memory_order_relaxed);
   std::free(p);
 }
 
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+}  // namespace
+
+// Every plain form is replaced (the sanitizer runtimes would otherwise serve
+// the array and nothrow forms themselves); the aligned forms stay the
+// runtime's, in matching pairs.
+void* operator new(std::size_t size) {
+  if (void* p = Allocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  if (void* p = Allocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void operator delete(void* p) noexcept { Free(p); }
+void operator delete[](void* p) noexcept { Free(p); }
+void operator delete(void* p, std::size_t) noexcept { Free(p); }
+void operator delete[](void* p, std::size_t) noexcept { Free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Free(p); }
