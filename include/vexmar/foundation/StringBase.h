@@ -77,6 +77,12 @@ extern template unsigned int FindText<wchar_t>(const wchar_t*, unsigned int, uns
 // text. Positions beyond the text and ranges that reach past it are clipped
 // or ignored as each member says; nothing reads or writes outside the text.
 //
+// Capacities are exact: 15, 31, 47, ... for a block made for a text, and the
+// next multiple of 16 (32 with the expression flag) less one when a block
+// grows. A block of 512 characters or more that grows while unshared keeps
+// hidden room (half its size again) behind the capacity it reports, so that
+// long appends reallocate geometrically; GetCapacity() never shows it.
+//
 // Threads: copies sharing a block may be used and destroyed on any threads;
 // one string object is not safe for concurrent use when one thread writes.
 // Failure: a failed allocation throws the allocator's exception and leaves
