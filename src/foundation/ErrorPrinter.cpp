@@ -21,7 +21,7 @@ constexpr const char* kGuiModules[] = {"MFC80", "MFC80D", "libGui_Rn"};
 std::atomic<int> gUseMsgBox{-1};
 
 bool decideUseMsgBox() {
-  if (Port::platform::EnvIsSet("VMR_NOMSGBOX") || Port::platform::EnvIsSet("RELMAN_BUILD"))
+  if (Port::platform::isEnvironmentVariableSet("VMR_NOMSGBOX") || Port::platform::isEnvironmentVariableSet("RELMAN_BUILD"))
     return false;
   return Port::platform::IsAnyModuleLoaded(kGuiModules, std::size(kGuiModules));
 }
@@ -65,13 +65,13 @@ MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter) {
 
 void AssertFailed(const char* file, int line, const char* expr, const char* msg) {
   writeAssertion(file, line, expr, msg);
-  if (platform::EnvIsSet("RELMAN_BUILD")) platform::ExitProcess(1);
+  if (platform::isEnvironmentVariableSet("RELMAN_BUILD")) platform::ExitProcess(1);
 }
 
 }  // namespace Port
 
 void ut_assert_failed(const char* file, int line, const char* expr, const char* msg) {
   writeAssertion(file, line, expr, msg);
-  if (Port::platform::EnvIsSet("UT_ASSERT_NO_EXIT")) return;
-  if (Port::platform::EnvIsSet("RELMAN_BUILD")) Port::platform::ExitProcess(1);
+  if (Port::platform::isEnvironmentVariableSet("UT_ASSERT_NO_EXIT")) return;
+  if (Port::platform::isEnvironmentVariableSet("RELMAN_BUILD")) Port::platform::ExitProcess(1);
 }

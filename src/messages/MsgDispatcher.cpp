@@ -105,7 +105,7 @@ void Port_MsgDispatcher::abort() {
     Port::platform::ExitProcess(d->getExitVal());
   }
   const int value = getExitVal();
-  if (Port::platform::EnvIsSet("VMR_DROPCORE")) Port::platform::TerminateProcess(value);
+  if (Port::platform::isEnvironmentVariableSet("VMR_DROPCORE")) Port::platform::TerminateProcess(value);
   Port::platform::ExitProcess(value);
 }
 
