@@ -185,18 +185,20 @@ void presentOnStderr(const char* caption, const char* text) {
 }
 
 // A copy of the C math library under the name of a graphical module, for a
-// child process to preload; empty when the library cannot be found.
+// child process to preload; empty when the library cannot be found. A
+// death-test child, which runs this again with the copy already loaded in
+// place of the library, finds the copy made by its parent.
 std::string guiModuleCopy() {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "port_exception_test";
+  const std::filesystem::path copy = dir / "libGui_Rn.so";
+  if (std::filesystem::exists(copy)) return copy.string();
   std::ifstream maps("/proc/self/maps");
   std::string line;
   while (std::getline(maps, line)) {
     const auto at = line.find('/');
     if (at == std::string::npos || line.find("/libm.so") == std::string::npos) continue;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "port_exception_test";
     std::filesystem::create_directories(dir);
-    const std::filesystem::path copy = dir / "libGui_Rn.so";
-    std::filesystem::copy_file(line.substr(at), copy,
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(line.substr(at), copy, std::filesystem::copy_options::skip_existing);
     return copy.string();
   }
   return std::string();

@@ -56,9 +56,12 @@ TEST(Message, FieldsAndSubClasses) {
   for (const Row& row : rows) {
     m.addMsgSubClass(row.added);
     const std::string label = testing_msg::str(row.added);
-    if (row.xml) EXPECT_STREQ(m.getMsgSubClass("XML"), row.xml) << label;
-    if (row.html) EXPECT_STREQ(m.getMsgSubClass("HTML"), row.html) << label;
-    else EXPECT_EQ(m.getMsgSubClass("HTML"), nullptr) << label;
+    EXPECT_STREQ(m.getMsgSubClass("XML"), row.xml) << label;
+    if (row.html != nullptr) {
+      EXPECT_STREQ(m.getMsgSubClass("HTML"), row.html) << label;
+    } else {
+      EXPECT_EQ(m.getMsgSubClass("HTML"), nullptr) << label;
+    }
   }
   for (const char* kind : {"xml", "Html", "XML ", "", "HTM"})
     EXPECT_EQ(m.getMsgSubClass(kind), nullptr) << kind;

@@ -181,10 +181,12 @@ TEST_F(MsgDispatcherConnected, ForwardsEveryOperationUnchanged) {
        "issueUserFatalMsgByNum(Mod,a/b.cpp,12,1.5,3,107,arg=8)", ""},
       {"counts",
        [] {
-         return std::to_string(D::getStatCount()) + "," + std::to_string(D::getErrCount(true)) + "," +
-                std::to_string(D::getWarnCount(false)) + "," + std::to_string(D::getInfoCount(true)) +
-                "," + std::to_string(D::getIntCount()) + "," + std::to_string(D::getFatalCount()) +
-                "," + std::to_string(D::getUserFatalCount()) + "," + std::to_string(D::getDbgCount());
+         std::string out;
+         for (int count : {D::getStatCount(), D::getErrCount(true), D::getWarnCount(false),
+                           D::getInfoCount(true), D::getIntCount(), D::getFatalCount(),
+                           D::getUserFatalCount(), D::getDbgCount()})
+           out += (out.empty() ? "" : ",") + std::to_string(count);
+         return out;
        },
        "getStatCount;getErrCount;getWarnCount;getInfoCount;getIntCount;getFatalCount;"
        "getUserFatalCount;getDbgCount",
@@ -199,7 +201,11 @@ TEST_F(MsgDispatcherConnected, ForwardsEveryOperationUnchanged) {
        "resetUserFatalCount;resetDbgCount",
        ""},
       {"getCopyright", [] { return take(D::getCopyright()); }, "getCopyright", "(c) test"},
-      {"loadMsgs", [] { return yes(D::loadMsgs("good")) + yes(D::loadMsgs("bad")); },
+      {"loadMsgs",
+       [] {
+         const std::string good = yes(D::loadMsgs("good"));
+         return good + yes(D::loadMsgs("bad"));
+       },
        "loadMsgs(good);loadMsgs(bad)", "10"},
       {"lookupMsg",
        [&] { known = D::lookupMsg("Mod", "known %d"); return std::to_string(known->getMsgNum()); },
@@ -230,11 +236,17 @@ TEST_F(MsgDispatcherConnected, ForwardsEveryOperationUnchanged) {
        "getAllMsgMans", "0"},
       {"filtering",
        [] {
-         return yes(D::turnOnFiltering("1,2", nullptr)) + yes(D::isFilteringOn()) +
-                (D::turnOffFiltering(), std::string("/"));
+         const std::string on = yes(D::turnOnFiltering("1,2", nullptr));
+         const std::string state = yes(D::isFilteringOn());
+         D::turnOffFiltering();
+         return on + state;
        },
-       "turnOnFiltering(1,2,(null));isFilteringOn;turnOffFiltering", "truetrue/"},
-      {"turnOnXmlMsg", [] { return yes(D::turnOnXmlMsg("m.xml")) + yes(D::turnOnXmlMsg("n.xml", true)); },
+       "turnOnFiltering(1,2,(null));isFilteringOn;turnOffFiltering", "truetrue"},
+      {"turnOnXmlMsg",
+       [] {
+         const std::string one = yes(D::turnOnXmlMsg("m.xml"));
+         return one + yes(D::turnOnXmlMsg("n.xml", true));
+       },
        "turnOnXmlMsg(m.xml);turnOnXmlMsg(n.xml,true)", "truetrue"},
       {"controlMessageProcessing", [] { return yes(D::controlMessageProcessing("on")); },
        "controlMessageProcessing(on)", "true"},
