@@ -1,5 +1,7 @@
 #include "vexmar/messages/MsgDispatcher.h"
 
+#include "vexmar/foundation/StringBase.h"
+
 #include <atomic>
 #include <cstdio>
 

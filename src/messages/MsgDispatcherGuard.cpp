@@ -1,5 +1,6 @@
 #include <atomic>
 
+#include "vexmar/foundation/Thread.h"
 #include "vexmar/messages/MsgDispatcher.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "messages/RecordingDispatcher.h"
+#include "platform/LoadedModules.h"
 
 using testing_msg::Banner;
 using testing_msg::CallLog;
@@ -179,6 +180,29 @@ TEST(AssertionDeathTest, TextAndExitRules) {
   }
 }
 
+TEST(LoadedModules, StemMatchIgnoringCase) {
+  struct Row {
+    std::vector<const char*> names;
+    bool loaded;
+  };
+  // This test program has libPortability.so.<version> and libc.so.6 loaded.
+  const std::vector<Row> rows = {
+      {{"libPortability"}, true},
+      {{"LIBPORTABILITY"}, true},
+      {{"MFC80", nullptr, "libc"}, true},
+      {{"libPortability.so"}, false},  // names come without suffix
+      {{"Portability"}, false},        // the whole stem, not a part
+      {{"MFC80", "MFC80D", "libGui_Rn"}, false},
+      {{}, false},
+  };
+  for (const Row& row : rows) {
+    std::string label;
+    for (const char* n : row.names) label += str(n) + " ";
+    EXPECT_EQ(Port::platform::IsAnyModuleLoaded(row.names.data(), row.names.size()), row.loaded)
+        << label;
+  }
+}
+
 // Records what a graphical presenter would show.
 void presentOnStderr(const char* caption, const char* text) {
   std::fprintf(stderr, "[%s|%s]", caption, text);
@@ -251,6 +275,14 @@ TEST(PrintErrorDeathTest, GraphicalToolsUseTheMessageBox) {
       {
         setEnv("VMR_NOMSGBOX", "");
         Port::SetMessageBoxPresenter(&presentOnStderr);
+        Port::PrintError("boom\n");
+        std::exit(Port::UseMsgBox() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), ::testing::Eq("boom\n"));
+  // So does RELMAN_BUILD.
+  EXPECT_EXIT(
+      {
+        setEnv("RELMAN_BUILD", "1");
         Port::PrintError("boom\n");
         std::exit(Port::UseMsgBox() ? 1 : 0);
       },

@@ -58,6 +58,13 @@ TEST_F(CMessageTest, EachKindReachesItsDispatcherOperation) {
   EXPECT_TRUE(log_.entries().empty());
 }
 
+TEST_F(CMessageTest, ExceptionsStopAtTheCBoundary) {
+  dispatcher_.setThrowing(true);
+  EXPECT_NO_THROW(c_issue_error());
+  EXPECT_NO_THROW(c_issue_status());
+  EXPECT_EQ(log_.entries().size(), 2u);
+}
+
 TEST_F(CMessageTest, FatalKindsEndTheProcessWithTheirCode) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string r = "$Revision: 1.2 $";

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,14 @@ TEST_F(MsgManDataTest, OutsideTextReachesTheDispatcherUnchanged) {
     EXPECT_EQ(log_.last(), "issueWarningMsg(" + std::string(kPlace) + "," + text + ")")
         << text.substr(0, 20);
   }
+}
+
+TEST_F(MsgManDataTest, RecordFreedWhenTheDispatcherThrows) {
+  dispatcher_.setThrowing(true);
+  EXPECT_THROW(record().issueError("e %d", 1), std::runtime_error);
+  EXPECT_THROW(record().issueErrwarn(M::MsgWarning, 1, "w"), std::runtime_error);
+  EXPECT_THROW(record().issueFatal(5, "f"), std::runtime_error);  // no exit: the throw wins
+  EXPECT_EQ(log_.last(), "issueFatalMsg(" + std::string(kPlace) + ",5,f)");
 }
 
 TEST(MsgManDataAbsent, RecordsFreedWithoutComponent) {

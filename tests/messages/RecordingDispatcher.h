@@ -13,10 +13,12 @@
 #include <cwchar>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "vexmar/foundation/StringBase.h"
 #include "vexmar/messages/MsgDispatcher.h"
 
 namespace testing_msg {
@@ -104,6 +106,8 @@ class RecordingDispatcher : public SvcI::IMessageDispatcher {
     catalogue_.emplace(std::make_pair(str(module), str(fmt)), Port_Message(num, "alias", text));
   }
   void setFormatting(bool on) { format_ = on; }
+  // Makes the issuing operations by format throw after logging.
+  void setThrowing(bool on) { throwing_ = on; }
 
   KexI::IInterface* GetInterface(const Port::XUID&) override {
     log_.add("GetInterface");
@@ -224,6 +228,7 @@ class RecordingDispatcher : public SvcI::IMessageDispatcher {
             const char* fmt, va_list args) override {                                           \
     log_.add(#name "(" + place(module, file, line, revision) + "," + formatted(format_, fmt, args) + \
              ")");                                                                              \
+    if (throwing_) throw std::runtime_error(#name);                                             \
   }
   TESTING_MSG_ISSUE(issueStatusMsg)
   TESTING_MSG_ISSUE(issueErrorMsg)
@@ -237,6 +242,7 @@ class RecordingDispatcher : public SvcI::IMessageDispatcher {
                      int code, const char* fmt, va_list args) override {
     log_.add("issueFatalMsg(" + place(module, file, line, revision) + "," + std::to_string(code) +
              "," + formatted(format_, fmt, args) + ")");
+    if (throwing_) throw std::runtime_error("issueFatalMsg");
   }
   void issueUserFatalMsg(const char* module, const char* file, int line, const char* revision,
                          int code, const char* fmt, va_list args) override {
@@ -429,6 +435,7 @@ class RecordingDispatcher : public SvcI::IMessageDispatcher {
   int exitVal_ = 7;
   bool format_ = true;
   bool returnFromAbort_ = false;
+  bool throwing_ = false;
 };
 
 // RecordingManager

@@ -4,6 +4,7 @@
 // reached through a pointer to one of its interfaces, and asks for another by
 // identifier. Reference counting is an interface of its own, found the same way.
 //
+//   class Thing : public KexI::IInterface { /* GetInterface and the rest */ };
 //   KexI::IInterface* other = object->GetInterface(interfaceId);
 //   if (other == nullptr) { /* the object does not offer that interface */ }
 #pragma once

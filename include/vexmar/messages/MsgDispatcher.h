@@ -15,10 +15,18 @@
 #include <vector>
 
 #include "vexmar/components/Interface.h"
-#include "vexmar/foundation/StringBase.h"
-#include "vexmar/foundation/Thread.h"
 #include "vexmar/messages/Message.h"
 #include "vexmar/messages/MsgMan.h"
+
+// Declared in vexmar/foundation/StringBase.h and vexmar/foundation/Thread.h;
+// include those to call retrieveLocalizedMsgStr or to name the message lock.
+namespace Port {
+template <class T>
+class StringBase;
+}  // namespace Port
+class Port_ThrRecursiveLock;
+template <class L>
+class Port_ThrGuard;
 
 class Port_MsgManListIterator;
 

@@ -8,6 +8,7 @@
 //
 //   Port_MsgManData::createObject("Portability", "Port_File", __LINE__, "$Revision: 1.5 $")
 //       .issueError("Cannot open file '%s'.\n", name);
+//   Port_MsgManData::createObject("Tool", __FILE__, __LINE__, "1.0").issueFatal(19, "Out of disk.\n");
 #pragma once
 
 #include "vexmar/messages/MsgMan.h"
