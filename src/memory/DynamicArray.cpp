@@ -24,7 +24,9 @@ constexpr int kFatalCode = 19;
   std::exit(kFatalCode);
 }
 
-[[noreturn]] void badIndex(int line) { issueArrayFatal(kSource, line, "Bad index.\n"); }
+[[noreturn]] void badIndex(const char* source, int line) {
+  issueArrayFatal(source, line, "Bad index.\n");
+}
 
 // elements × elemSize as a size_t, or false when it cannot be represented.
 bool blockBytes(long long elements, long long elemSize, std::size_t& bytes) {
@@ -34,11 +36,8 @@ bool blockBytes(long long elements, long long elemSize, std::size_t& bytes) {
   return true;
 }
 
-}  // namespace
-
-namespace Port::detail {
-
-long long DArrayStep(long long elemSize, long long step) {
+// The step rule: 40 / elemSize when elemSize × step is below 40, else `step`.
+long long growthStep(long long elemSize, long long step) {
   long long bytes = 0;
   const bool overflow = __builtin_mul_overflow(elemSize, step, &bytes);
   if (!overflow && bytes < 40) step = 40 / elemSize;
@@ -46,7 +45,7 @@ long long DArrayStep(long long elemSize, long long step) {
   return step < 1 ? 1 : step;
 }
 
-}  // namespace Port::detail
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // UT_PORT_BASE_ARRAY
@@ -177,7 +176,7 @@ long long UT_PORT_BASE_ARRAY::a_bsearch(const void* key, Port::ArrayCompareFn cm
 }
 
 void UT_PORT_BASE_ARRAY::a_resetnum(long long n) {
-  if (n < 0) badIndex(__LINE__);
+  if (n < 0) badIndex(kBaseSource, __LINE__);
   if (n > count_) {
     getaddr(n - 1);
   } else if (n < count_) {
@@ -205,7 +204,7 @@ UT_PORT_DARRAY::UT_PORT_DARRAY(void** data, long long elemSize, long long step,
                                unsigned char clear)
     : UT_PORT_BASE_ARRAY(elemSize, 1, clear), data_(data) {
   if (elemSize < 1) issueArrayFatal(kSource, __LINE__, "Bad element size.\n");
-  step_ = Port::detail::DArrayStep(elemSize, step);
+  step_ = growthStep(elemSize, step);
   storeBlock(nullptr);
   std::size_t bytes = 0;
   void* p = blockBytes(step_, elemsize_, bytes) ? vmr_malloc(bytes) : nullptr;
@@ -247,7 +246,7 @@ bool UT_PORT_DARRAY::resizeBlock(long long elements) {
 }
 
 void* UT_PORT_DARRAY::getaddr(long long i) {
-  if (i < 0) badIndex(__LINE__);
+  if (i < 0) badIndex(kSource, __LINE__);
   if (i >= count_) {
     if (i >= allocated_) {
       long long elements = 0;
@@ -276,7 +275,7 @@ void UT_PORT_DARRAY::a_shift(long long pos, long long n) {
 }
 
 void UT_PORT_DARRAY::a_resetnum(long long n) {
-  if (n < 0) badIndex(__LINE__);
+  if (n < 0) badIndex(kSource, __LINE__);
   if (n > count_) {
     getaddr(n - 1);
     return;

@@ -184,11 +184,3 @@ class UT_PORT_DARRAY : public UT_PORT_BASE_ARRAY {
 
   void** data_;
 };
-
-namespace Port::detail {
-
-// The step rule of UT_PORT_DARRAY: 40 / elemSize when elemSize × step is
-// below 40, else `step`; at least 1.
-long long DArrayStep(long long elemSize, long long step);
-
-}  // namespace Port::detail
