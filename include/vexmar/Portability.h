@@ -9,4 +9,6 @@
 #include "vexmar/foundation/LibraryInfo.h"
 #include "vexmar/foundation/Range.h"
 #include "vexmar/foundation/SafeCounter.h"
+#include "vexmar/foundation/StringBase.h"
+#include "vexmar/foundation/StringExp.h"
 #include "vexmar/foundation/Thread.h"
