@@ -2,26 +2,24 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "vexmar/foundation/VmrAlloc.h"
+#include "vexmar/messages/MsgManData.h"
 
 namespace {
 
 constexpr const char* kModule = "Portability";
 constexpr const char* kBaseSource = "basutarray";
 constexpr const char* kSource = "basutdarray";
+constexpr const char* kRevision = "$Revision: 1.1 $";
 constexpr int kFatalCode = 19;
 
-// Ends the process with the library's fatal code after `text`.
-[[noreturn]] void issueArrayFatal(const char* source, int line, const char* text) {
-  (void)kModule;
-  (void)line;
-  std::fprintf(stderr, "%s: %s", source, text);
-  std::exit(kFatalCode);
+// Issues the fixed text `message` as a fatal message; the process ends with
+// the library's fatal code.
+[[noreturn]] void issueArrayFatal(const char* source, int line, const char* message) {
+  Port_MsgManData::createObject(kModule, source, line, kRevision).issueFatal(kFatalCode, message);
 }
 
 [[noreturn]] void badIndex(const char* source, int line) {

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "messages/RecordingDispatcher.h"
 #include "vexmar/foundation/VmrAlloc.h"
 #include "vexmar/memory/TypedArrays.h"
 
@@ -364,37 +366,55 @@ TEST(DynamicArrayTest, TypedPointerFollowsReallocation) {
 
 using DynamicArrayDeathTest = ::testing::Test;
 
+// Runs `body` with a recording dispatcher connected; its abort prints the
+// calls it saw to standard error and ends the process with the exit value
+// that the fatal path stored.
+template <class Body>
+void withDispatcher(Body body) {
+  testing_msg::CallLog log;
+  testing_msg::RecordingDispatcher dispatcher(log);
+  testing_msg::ScopedConnection connection(&dispatcher);
+  body();
+}
+
+// The fatal message as the recording dispatcher logs it.
+std::string fatalLog(const char* source, const char* text) {
+  return std::string("issueFatalMsg\\(Portability,") + source + ",[0-9]+,[^,]*,19," + text;
+}
+
 TEST(DynamicArrayDeathTest, NegativeIndexIsFatal) {
-  EXPECT_EXIT(
-      {
-        IntArray a(std::vector<int>{1, 2});
-        a.array.getaddr(-1);
-      },
-      ::testing::ExitedWithCode(19), "");
-  EXPECT_EXIT(
-      {
-        IntArray a(std::vector<int>{1, 2});
-        a.array.a_resetnum(-1);
-      },
-      ::testing::ExitedWithCode(19), "");
+  EXPECT_EXIT(withDispatcher([] {
+                IntArray a(std::vector<int>{1, 2});
+                a.array.getaddr(-1);
+              }),
+              ::testing::ExitedWithCode(19), fatalLog("basutdarray", "Bad index\\."));
+  EXPECT_EXIT(withDispatcher([] {
+                IntArray a(std::vector<int>{1, 2});
+                a.array.a_resetnum(-1);
+              }),
+              ::testing::ExitedWithCode(19), fatalLog("basutdarray", "Bad index\\."));
+  EXPECT_EXIT(withDispatcher([] {
+                ScatteredArray s(sizeof(int));
+                s.a_resetnum(-1);
+              }),
+              ::testing::ExitedWithCode(19), fatalLog("basutarray", "Bad index\\."));
 }
 
 TEST(DynamicArrayDeathTest, InconsistentComparisonIsFatal) {
-  EXPECT_EXIT(
-      {
-        IntArray a({3, 1, 2});
-        a.array.a_sort(alwaysAfter, 0, -1);
-      },
-      ::testing::ExitedWithCode(19), "");
+  EXPECT_EXIT(withDispatcher([] {
+                IntArray a({3, 1, 2});
+                a.array.a_sort(alwaysAfter, 0, -1);
+              }),
+              ::testing::ExitedWithCode(19),
+              fatalLog("basutarray", "Sort produced an unsorted list\\."));
 }
 
 TEST(DynamicArrayDeathTest, ElementSizeBelowOneIsFatal) {
-  EXPECT_EXIT(
-      {
-        void* block = nullptr;
-        UT_PORT_DARRAY a(&block, 0, 10, 0);
-      },
-      ::testing::ExitedWithCode(19), "");
+  EXPECT_EXIT(withDispatcher([] {
+                void* block = nullptr;
+                UT_PORT_DARRAY a(&block, 0, 10, 0);
+              }),
+              ::testing::ExitedWithCode(19), fatalLog("basutdarray", "Bad element size\\."));
 }
 
 }  // namespace
