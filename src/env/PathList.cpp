@@ -9,6 +9,7 @@
 #include "env/PathListImp.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "vexmar/foundation/CString.h"
 #include "vexmar/foundation/Exception.h"
 
 namespace Port {
@@ -36,9 +37,11 @@ namespace {
 constexpr int kExitNoVexmar = 11;
 constexpr int kExitNoVexmarDirectory = 13;
 
-// The value of an environment variable as a copy, and whether it is set.
+// The value of an environment variable as a copy, and whether it is set. The
+// name is decoded first, as every environment look-up of the library does.
 bool ReadVariable(const char* name, std::string& value) {
-  const char* text = platform::EnvValue(name);
+  std::string decoded(name);
+  const char* text = platform::EnvValue(strdec(decoded.data()));
   if (text == nullptr) return false;
   value = text;
   return true;

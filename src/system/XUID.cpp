@@ -20,8 +20,13 @@ namespace {
 constexpr char kTemplate[] = "{00000000-0000-0000-0000-000000000000}";
 constexpr std::size_t kFormLength = sizeof(kTemplate) - 1;
 
+// Read once, at the first parse of the process; the name is decoded first,
+// as every environment look-up of the library does.
 bool ValidationOn() {
-  static const bool on = platform::EnvIsSet("VEXMAR_DO_PORT_XUID_STRING_VALIDATION");
+  static const bool on = [] {
+    char name[] = "VEXMAR_DO_PORT_XUID_STRING_VALIDATION";
+    return platform::EnvIsSet(strdec(name));
+  }();
   return on;
 }
 
