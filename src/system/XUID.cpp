@@ -1,7 +1,6 @@
 #include "vexmar/system/XUID.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <stdexcept>
@@ -38,6 +37,25 @@ bool MatchesTemplate(const char* text, std::size_t length) {
       return false;
   }
   return true;
+}
+
+unsigned int HexValue(char c) {
+  return c <= '9' ? static_cast<unsigned int>(c - '0')
+                  : static_cast<unsigned int>((c | 0x20) - 'a' + 10);
+}
+
+// The value of text already known to match the template: its 32 digits in
+// order, the same value the group-by-group reading gives.
+void DecodeTextForm(const char* text, unsigned long long& high, unsigned long long& low) {
+  unsigned long long halves[2] = {0, 0};
+  int digits = 0;
+  for (std::size_t i = 1; i + 1 < kFormLength; ++i) {
+    if (kTemplate[i] != '0') continue;
+    unsigned long long& half = halves[digits++ / 16];
+    half = (half << 4) | HexValue(text[i]);
+  }
+  high = halves[0];
+  low = halves[1];
 }
 
 [[noreturn]] void ThrowBadText(const char* text) {
@@ -99,8 +117,12 @@ XUID::XUID(const char* text, const char* /*comment*/) { Parse(text); }
 void XUID::Parse(const char* text) {
   if (text == nullptr) text = "";
   const std::size_t length = std::strlen(text);
+  if (MatchesTemplate(text, length)) {
+    DecodeTextForm(text, high_, low_);
+    return;
+  }
   if (ValidationOn()) {
-    if (!MatchesTemplate(text, length)) ThrowBadText(text);
+    ThrowBadText(text);
   } else if (length < kFormLength) {
     return;  // too short to hold an identifier: stays all zero
   }
@@ -125,15 +147,20 @@ XUID XUID::New() {
   return XUID(high, low);
 }
 
+// The template with its 32 digit places filled, upper case, from the most
+// significant digit of the high half to the least of the low half: the text
+// "{%08X-%04X-%04X-%04X-%04X%08X}" of the six groups.
 void XUID::GetAsString(StringBase<char>& out) const {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
   char text[kFormLength + 1];
-  std::snprintf(text, sizeof(text), "{%08X-%04X-%04X-%04X-%04X%08X}",
-                static_cast<unsigned int>(high_ >> 32),
-                static_cast<unsigned int>((high_ >> 16) & 0xFFFFu),
-                static_cast<unsigned int>(high_ & 0xFFFFu),
-                static_cast<unsigned int>(low_ >> 48),
-                static_cast<unsigned int>((low_ >> 32) & 0xFFFFu),
-                static_cast<unsigned int>(low_ & 0xFFFFFFFFu));
+  std::memcpy(text, kTemplate, sizeof(text));
+  int shift = 60;
+  for (std::size_t i = 1; i + 1 < kFormLength; ++i) {
+    if (kTemplate[i] != '0') continue;
+    const unsigned long long half = shift >= 0 ? high_ : low_;
+    text[i] = kDigits[(half >> (shift >= 0 ? shift : shift + 64)) & 0xFu];
+    shift -= 4;
+  }
   out = text;
 }
 
