@@ -153,4 +153,5 @@ class PathListInit {
 
 }  // namespace Port
 
+// This unit's share in keeping the path lists alive.
 static Port::PathListInit port_PathListInit;
