@@ -41,7 +41,7 @@ constexpr int kExitNoVexmarDirectory = 13;
 // name is decoded first, as every environment look-up of the library does.
 bool ReadVariable(const char* name, std::string& value) {
   std::string decoded(name);
-  const char* text = platform::EnvValue(strdec(decoded.data()));
+  const char* text = platform::getEnvironmentVariable(strdec(decoded.data()));
   if (text == nullptr) return false;
   value = text;
   return true;

@@ -1,6 +1,5 @@
 #include "vexmar/system/XUID.h"
 
-#include <cctype>
 #include <cstring>
 #include <ostream>
 #include <stdexcept>
@@ -24,38 +23,50 @@ constexpr std::size_t kFormLength = sizeof(kTemplate) - 1;
 bool ValidationOn() {
   static const bool on = [] {
     char name[] = "VEXMAR_DO_PORT_XUID_STRING_VALIDATION";
-    return platform::EnvIsSet(strdec(name));
+    return platform::isEnvironmentVariableSet(strdec(name));
   }();
   return on;
 }
 
-bool MatchesTemplate(const char* text, std::size_t length) {
-  if (length != kFormLength) return false;
+// The value of a hexadecimal digit, or -1 for any other character.
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Whether `text` is exactly the text form; if so its 32 digits, in order,
+// are the two halves (the same value the group-by-group reading gives).
+bool DecodeTextForm(const char* text, unsigned long long& high, unsigned long long& low) {
+  unsigned long long halves[2] = {0, 0};
+  int digits = 0;
+  // A shorter text fails at its terminator, which no template place accepts.
   for (std::size_t i = 0; i < kFormLength; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (kTemplate[i] == '0' ? !std::isxdigit(c) : c != static_cast<unsigned char>(kTemplate[i]))
-      return false;
+    if (kTemplate[i] != '0') {
+      if (text[i] != kTemplate[i]) return false;
+      continue;
+    }
+    const int value = HexValue(text[i]);
+    if (value < 0) return false;
+    unsigned long long& half = halves[digits++ / 16];
+    half = (half << 4) | static_cast<unsigned int>(value);
   }
+  if (text[kFormLength] != '\0') return false;
+  high = halves[0];
+  low = halves[1];
   return true;
 }
 
-unsigned int HexValue(char c) {
-  return c <= '9' ? static_cast<unsigned int>(c - '0')
-                  : static_cast<unsigned int>((c | 0x20) - 'a' + 10);
-}
-
-// The value of text already known to match the template: its 32 digits in
-// order, the same value the group-by-group reading gives.
-void DecodeTextForm(const char* text, unsigned long long& high, unsigned long long& low) {
-  unsigned long long halves[2] = {0, 0};
-  int digits = 0;
-  for (std::size_t i = 1; i + 1 < kFormLength; ++i) {
-    if (kTemplate[i] != '0') continue;
-    unsigned long long& half = halves[digits++ / 16];
-    half = (half << 4) | HexValue(text[i]);
+// Writes the `digits` low hexadecimal digits of `value` in upper case and
+// returns the place after them.
+char* PutHex(char* out, unsigned long long value, int digits) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (int i = digits - 1; i >= 0; --i) {
+    out[i] = kDigits[value & 0xFu];
+    value >>= 4;
   }
-  high = halves[0];
-  low = halves[1];
+  return out + digits;
 }
 
 [[noreturn]] void ThrowBadText(const char* text) {
@@ -116,11 +127,8 @@ XUID::XUID(const char* text, const char* /*comment*/) { Parse(text); }
 
 void XUID::Parse(const char* text) {
   if (text == nullptr) text = "";
+  if (DecodeTextForm(text, high_, low_)) return;
   const std::size_t length = std::strlen(text);
-  if (MatchesTemplate(text, length)) {
-    DecodeTextForm(text, high_, low_);
-    return;
-  }
   if (ValidationOn()) {
     ThrowBadText(text);
   } else if (length < kFormLength) {
@@ -147,21 +155,23 @@ XUID XUID::New() {
   return XUID(high, low);
 }
 
-// The template with its 32 digit places filled, upper case, from the most
-// significant digit of the high half to the least of the low half: the text
-// "{%08X-%04X-%04X-%04X-%04X%08X}" of the six groups.
+// "{%08X-%04X-%04X-%04X-%04X%08X}" of the six groups; the last two together
+// are the low 48 bits.
 void XUID::GetAsString(StringBase<char>& out) const {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  char text[kFormLength + 1];
-  std::memcpy(text, kTemplate, sizeof(text));
-  int shift = 60;
-  for (std::size_t i = 1; i + 1 < kFormLength; ++i) {
-    if (kTemplate[i] != '0') continue;
-    const unsigned long long half = shift >= 0 ? high_ : low_;
-    text[i] = kDigits[(half >> (shift >= 0 ? shift : shift + 64)) & 0xFu];
-    shift -= 4;
-  }
-  out = text;
+  char text[kFormLength];
+  char* p = text;
+  *p++ = '{';
+  p = PutHex(p, high_ >> 32, 8);
+  *p++ = '-';
+  p = PutHex(p, high_ >> 16, 4);
+  *p++ = '-';
+  p = PutHex(p, high_, 4);
+  *p++ = '-';
+  p = PutHex(p, low_ >> 48, 4);
+  *p++ = '-';
+  p = PutHex(p, low_, 12);
+  *p = '}';
+  out.Assign(text, kFormLength);
 }
 
 XUID::operator StringBase<char>() const { return GetValue(); }

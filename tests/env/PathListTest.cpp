@@ -52,7 +52,7 @@ class RootsTest : public testing::Test {
 
   void SetUp() override {
     for (const char* name : kVariables) {
-      const char* value = Port::platform::EnvValue(name);
+      const char* value = Port::platform::getEnvironmentVariable(name);
       saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
       Port::platform::unsetEnvironmentVariable(name);
     }

@@ -21,12 +21,14 @@ bool ValidName(const char* name) {
 
 }  // namespace
 
-const char* EnvValue(const char* name) noexcept {
-  if (name == nullptr || *name == '\0') return nullptr;
+const char* getEnvironmentVariable(const char* name) noexcept {
+  if (name == nullptr || name[0] == '\0') return nullptr;
   return std::getenv(name);
 }
 
-bool EnvIsSet(const char* name) noexcept { return EnvValue(name) != nullptr; }
+bool isEnvironmentVariableSet(const char* name) noexcept {
+  return getEnvironmentVariable(name) != nullptr;
+}
 
 int setEnvironmentVariable(const char* name, const char* value) noexcept {
   if (!ValidName(name) || value == nullptr) return EINVAL;
