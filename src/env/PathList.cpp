@@ -1,14 +1,15 @@
 #include "vexmar/env/PathList.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "env/PathListImp.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/ProcessExit.h"
 #include "vexmar/foundation/CString.h"
 #include "vexmar/foundation/Exception.h"
 
@@ -133,6 +134,7 @@ struct ListSlot {
   void Destroy() { delete list.exchange(nullptr, std::memory_order_acq_rel); }
 };
 
+static_assert(std::is_trivially_destructible_v<ListSlot>);
 constinit ListSlot vexmarSlot;
 constinit ListSlot vmrenvSlot;
 
@@ -238,7 +240,7 @@ const PathList& VexmarPath::GetInstance() {
   std::unique_lock<std::mutex> hold(vexmarSlot.building);
   if (const PathList* built = vexmarSlot.Built()) return *built;
   const int exitCode = PublishOrReport(ReadVexmarRoots());
-  if (exitCode != 0) std::exit(exitCode);
+  if (exitCode != 0) platform::ExitProcess(exitCode);
   return *vexmarSlot.Built();
 }
 
