@@ -177,45 +177,69 @@ class PatternCompiler {
 // the word after it.
 std::size_t DecodeElement(const std::uint16_t* words, std::size_t i, RegexpNode& node) {
   const std::uint16_t w = words[i++];
-  if (w < 256) {
-    node.kind = RegexpNode::kLiteral;
-    node.literal = static_cast<unsigned char>(w);
-  } else if (w == kWordAny) {
-    node.kind = RegexpNode::kAny;
-  } else if (w == kWordStartAnchor) {
+  if (w == kWordStartAnchor) {
     node.kind = RegexpNode::kStartAnchor;
-  } else if (w == kWordEndAnchor) {
+    return i;
+  }
+  if (w == kWordEndAnchor) {
     node.kind = RegexpNode::kEndAnchor;
-  } else {  // kWordClass
-    node.kind = RegexpNode::kClass;
+    return i;
+  }
+  node.kind = RegexpNode::kChar;
+  if (w < 256) {
+    node.isLiteral = true;
+    node.literal = static_cast<unsigned char>(w);
+    node.takes.Add(node.literal);
+  } else if (w == kWordAny) {
     for (unsigned c = 0; c < 256; ++c)
-      if ((words[i + c / 16] >> (c % 16)) & 1u) node.set[c / 64] |= std::uint64_t{1} << (c % 64);
+      if (c != '\n') node.takes.Add(static_cast<unsigned char>(c));
+  } else {  // kWordClass
+    for (unsigned c = 0; c < 256; ++c)
+      if ((words[i + c / 16] >> (c % 16)) & 1u) node.takes.Add(static_cast<unsigned char>(c));
     i += kClassSetWords;
   }
   return i;
 }
 
+// From the last node back: what each suffix of the program can begin with.
+void ComputeLeads(std::vector<RegexpNode>& nodes) {
+  for (std::size_t j = nodes.size() - 1; j-- > 0;) {
+    RegexpNode& node = nodes[j];
+    const RegexpNode& next = nodes[j + 1];
+    if (node.kind != RegexpNode::kChar) {  // anchors take no character
+      node.lead = next.lead;
+      node.leadOptional = next.leadOptional;
+    } else if (node.quantifier == kWordStar || node.quantifier == kWordQuestion) {
+      node.lead = node.takes;
+      node.lead.AddAll(next.lead);
+      node.leadOptional = next.leadOptional;
+    } else {
+      node.lead = node.takes;
+      node.leadOptional = false;
+    }
+    node.restOnlyAfterRun = node.quantifier != 0 && !next.leadOptional &&
+                            !node.takes.Meets(next.lead);
+  }
+}
+
 void DecodeNodes(RegexpProgram& prog) {
-  std::size_t n = 0;
   std::size_t repeats = 0;
   for (std::size_t i = 0; prog.words[i] != kWordEnd;) {
-    RegexpNode& node = prog.nodes[n++];
-    node = RegexpNode{};
+    RegexpNode node;
     const std::uint16_t w = prog.words[i];
     if (w == kWordStar || w == kWordPlus || w == kWordQuestion) {
       node.quantifier = w;
-      ++i;
       node.memoSlot = static_cast<std::uint16_t>(repeats++);
+      ++i;
     }
     i = DecodeElement(prog.words, i, node);
+    prog.nodes.push_back(node);
   }
-  prog.nodes[n] = RegexpNode{};
-  prog.nodeCount = n;
+  prog.nodes.push_back(RegexpNode{});  // kStop
+  ComputeLeads(prog.nodes);
   prog.repeatCount = repeats;
   std::size_t prefix = 0;
-  while (prefix < n && prog.nodes[prefix].kind == RegexpNode::kLiteral &&
-         prog.nodes[prefix].quantifier == 0)
-    ++prefix;
+  while (prog.nodes[prefix].isLiteral && prog.nodes[prefix].quantifier == 0) ++prefix;
   prog.literalPrefix = prefix;
 }
 
@@ -223,7 +247,7 @@ void DecodeNodes(RegexpProgram& prog) {
 
 void CompileRegexp(RegexpProgram& prog, const char* pattern, std::size_t length) {
   std::memset(prog.words, 0, sizeof prog.words);
-  prog.nodeCount = 0;
+  prog.nodes.clear();
   prog.repeatCount = 0;
   prog.literalPrefix = 0;
   prog.status = PatternCompiler(pattern, length, prog.words).Run();

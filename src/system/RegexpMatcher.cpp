@@ -50,11 +50,39 @@ class FailureMarks {
 class Matcher {
  public:
   Matcher(const RegexpProgram& prog, const char* text, std::size_t begin, std::size_t end)
-      : nodes_(prog.nodes),
+      : prog_(prog),
+        nodes_(prog.nodes.data()),
         text_(reinterpret_cast<const unsigned char*>(text)),
         begin_(begin),
         end_(end),
         marks_(prog.repeatCount) {}
+
+  // The leftmost match as (start, stop), stop one past its last character.
+  bool Search(std::size_t& start, std::size_t& stop) {
+    if (nodes_[0].kind == RegexpNode::kStartAnchor) {
+      start = begin_;
+      stop = Match(0, begin_);
+      return stop != kNoMatch;
+    }
+    for (std::size_t p = NextCandidate(begin_); p <= end_; p = NextCandidate(p)) {
+      std::size_t next = p + 1;
+      const std::size_t m = nodes_[0].quantifier != 0 ? MatchFirstRepeat(p, next) : Match(0, p);
+      if (m != kNoMatch) {
+        start = p;
+        stop = m;
+        return true;
+      }
+      p = next;
+    }
+    return false;
+  }
+
+ private:
+  // False when nodes[i..] cannot match from p, judged by the next character.
+  bool MayStart(std::size_t i, std::size_t p) const {
+    const RegexpNode& node = nodes_[i];
+    return node.leadOptional || (p < end_ && node.lead.Has(text_[p]));
+  }
 
   // The end of the match of nodes[i..] from p, or kNoMatch.
   std::size_t Match(std::size_t i, std::size_t p) {
@@ -70,21 +98,25 @@ class Matcher {
         case RegexpNode::kEndAnchor:
           if (p != end_) return kNoMatch;
           break;
-        default:
-          if (p == end_ || !node.Takes(text_[p])) return kNoMatch;
+        case RegexpNode::kChar:
+          if (p == end_ || !node.takes.Has(text_[p])) return kNoMatch;
           ++p;
           break;
       }
     }
   }
 
- private:
   std::size_t MatchRepeat(std::size_t i, std::size_t p) {
     const RegexpNode& node = nodes_[i];
-    const bool here = p < end_ && node.Takes(text_[p]);
+    const bool here = p < end_ && node.takes.Has(text_[p]);
     if (node.quantifier == kWordQuestion) return MatchOptional(i, p, here);
     if (node.quantifier == kWordPlus) return here ? MatchStar(i, p + 1) : kNoMatch;
     return MatchStar(i, p);
+  }
+
+  // The rest after node i from q, skipped when its next character rules it out.
+  std::size_t MatchRest(std::size_t i, std::size_t q) {
+    return MayStart(i + 1, q) ? Match(i + 1, q) : kNoMatch;
   }
 
   // '?' from p: once when the element matches here, then not at all.
@@ -92,10 +124,10 @@ class Matcher {
     FailureMarks& marks = marks_[nodes_[i].memoSlot];
     if (marks.Test(p - begin_)) return kNoMatch;
     if (here) {
-      const std::size_t m = Match(i + 1, p + 1);
+      const std::size_t m = MatchRest(i, p + 1);
       if (m != kNoMatch) return m;
     }
-    const std::size_t m = Match(i + 1, p);
+    const std::size_t m = MatchRest(i, p);
     if (m == kNoMatch) marks.Set(p - begin_, end_ - begin_);
     return m;
   }
@@ -108,15 +140,77 @@ class Matcher {
     FailureMarks& marks = marks_[node.memoSlot];
     if (marks.Test(p - begin_)) return kNoMatch;
     std::size_t top = p;
-    while (top < end_ && node.Takes(text_[top]) && !marks.Test(top + 1 - begin_)) ++top;
+    while (top < end_ && node.takes.Has(text_[top]) && !marks.Test(top + 1 - begin_)) ++top;
+    if (node.restOnlyAfterRun) {
+      const std::size_t m = MatchRest(i, top);
+      if (m != kNoMatch) return m;
+      for (std::size_t q = p; q <= top; ++q) marks.Set(q - begin_, end_ - begin_);
+      return kNoMatch;
+    }
     for (std::size_t q = top;; --q) {
-      const std::size_t m = Match(i + 1, q);
+      const std::size_t m = MatchRest(i, q);
       if (m != kNoMatch) return m;
       marks.Set(q - begin_, end_ - begin_);
       if (q == p) return kNoMatch;
     }
   }
 
+  // A quantified first element is reached only from here, with rising start
+  // positions, so it needs no marks: when it fails from p, every later start
+  // inside the same run tries a subset of the same rests, and `next` moves
+  // past the run.
+  std::size_t MatchFirstRepeat(std::size_t p, std::size_t& next) {
+    const RegexpNode& node = nodes_[0];
+    const bool here = p < end_ && node.takes.Has(text_[p]);
+    if (node.quantifier == kWordQuestion) {
+      if (here) {
+        const std::size_t m = MatchRest(0, p + 1);
+        if (m != kNoMatch) return m;
+      }
+      return MatchRest(0, p);
+    }
+    std::size_t low = p;
+    if (node.quantifier == kWordPlus) {
+      if (!here) return kNoMatch;
+      low = p + 1;
+    }
+    std::size_t top = low;
+    while (top < end_ && node.takes.Has(text_[top])) ++top;
+    next = top + 1;
+    if (node.restOnlyAfterRun) return MatchRest(0, top);
+    for (std::size_t q = top;; --q) {
+      const std::size_t m = MatchRest(0, q);
+      if (m != kNoMatch || q == low) return m;
+    }
+  }
+
+  // The first start position at or after p that the first characters allow;
+  // past the end when there is none.
+  std::size_t NextCandidate(std::size_t p) const {
+    const RegexpNode& first = nodes_[0];
+    if (first.leadOptional) return p;
+    if (prog_.literalPrefix > 0) return NextLiteralPrefix(p);
+    while (p < end_ && !first.lead.Has(text_[p])) ++p;
+    return p < end_ ? p : end_ + 1;
+  }
+
+  std::size_t NextLiteralPrefix(std::size_t p) const {
+    const std::size_t prefix = prog_.literalPrefix;
+    const unsigned char head = nodes_[0].literal;
+    while (p < end_) {
+      const void* hit = std::memchr(text_ + p, head, end_ - p);
+      if (hit == nullptr) break;
+      p = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - text_);
+      if (end_ - p < prefix) break;  // too little text left for the prefix
+      std::size_t k = 1;
+      while (k < prefix && text_[p + k] == nodes_[k].literal) ++k;
+      if (k == prefix) return p;
+      ++p;
+    }
+    return end_ + 1;
+  }
+
+  const RegexpProgram& prog_;
   const RegexpNode* nodes_;
   const unsigned char* text_;
   std::size_t begin_;
@@ -124,55 +218,15 @@ class Matcher {
   std::vector<FailureMarks> marks_;
 };
 
-// The next position at or after p where the first node can start a match,
-// or end when there is none (end itself is tried by the caller only when the
-// first node can match empty).
-std::size_t NextCandidate(const RegexpProgram& prog, const unsigned char* text, std::size_t p,
-                          std::size_t end) {
-  const RegexpNode& first = prog.nodes[0];
-  if (first.quantifier == kWordStar || first.quantifier == kWordQuestion) return p;
-  if (first.kind == RegexpNode::kLiteral) {
-    const std::size_t prefix = prog.literalPrefix > 0 ? prog.literalPrefix : 1;
-    while (p < end) {
-      const void* hit = std::memchr(text + p, first.literal, end - p);
-      if (hit == nullptr) return end;
-      p = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - text);
-      std::size_t k = 1;
-      while (k < prefix && p + k < end && text[p + k] == prog.nodes[k].literal) ++k;
-      if (k == prefix) return p;
-      if (p + k >= end) return end;  // too little text left for the prefix
-      ++p;
-    }
-    return end;
-  }
-  if (first.kind == RegexpNode::kAny || first.kind == RegexpNode::kClass) {
-    while (p < end && !first.Takes(text[p])) ++p;
-    return p;
-  }
-  return p;  // end anchor or stop
-}
-
 }  // namespace
 
 Port_Range SearchRegexp(const RegexpProgram& prog, const char* text, std::size_t begin,
                         std::size_t end) {
-  Port_Range cleared;
-  if (prog.status != Port_Regexp::StatusOk) return cleared;
-  Matcher matcher(prog, text, begin, end);
-  const auto found = [](std::size_t start, std::size_t stop) {
-    return Port_RangeXX(static_cast<unsigned int>(start), static_cast<unsigned int>(stop - 1));
-  };
-  if (prog.nodes[0].kind == RegexpNode::kStartAnchor) {
-    const std::size_t m = matcher.Match(0, begin);
-    return m != kNoMatch ? found(begin, m) : cleared;
-  }
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  for (std::size_t p = begin;; ++p) {
-    p = NextCandidate(prog, bytes, p, end);
-    const std::size_t m = matcher.Match(0, p);
-    if (m != kNoMatch) return found(p, m);
-    if (p >= end) return cleared;
-  }
+  if (prog.status != Port_Regexp::StatusOk) return Port_Range();
+  std::size_t start = 0;
+  std::size_t stop = 0;
+  if (!Matcher(prog, text, begin, end).Search(start, stop)) return Port_Range();
+  return Port_RangeXX(static_cast<unsigned int>(start), static_cast<unsigned int>(stop - 1));
 }
 
 }  // namespace Port::detail

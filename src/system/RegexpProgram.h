@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "vexmar/system/Regexp.h"
 
@@ -25,24 +26,42 @@ inline constexpr std::uint16_t kWordStartAnchor = 0x805E;
 inline constexpr std::size_t kProgramWords = 256;
 inline constexpr std::size_t kClassSetWords = 16;
 
+// A set of byte values as a table, one byte a value, for the quickest test.
+struct ByteSet {
+  std::uint8_t has[256] = {};
+
+  bool Has(unsigned char c) const noexcept { return has[c] != 0; }
+  void Add(unsigned char c) noexcept { has[c] = 1; }
+  void AddAll(const ByteSet& other) noexcept {
+    for (int c = 0; c < 256; ++c) has[c] |= other.has[c];
+  }
+  bool Meets(const ByteSet& other) const noexcept {
+    for (int c = 0; c < 256; ++c)
+      if (has[c] && other.has[c]) return true;
+    return false;
+  }
+};
+
 // One element of the program, as the matcher walks it.
 struct RegexpNode {
-  enum Kind : std::uint8_t { kLiteral, kAny, kClass, kStartAnchor, kEndAnchor, kStop };
+  enum Kind : std::uint8_t { kChar, kStartAnchor, kEndAnchor, kStop };
 
   Kind kind = kStop;
-  std::uint16_t quantifier = 0;  // 0, kWordStar, kWordPlus or kWordQuestion
+  bool isLiteral = false;         // a kChar element written as one literal character
   unsigned char literal = 0;
+  std::uint16_t quantifier = 0;   // 0, kWordStar, kWordPlus or kWordQuestion
   std::uint16_t memoSlot = 0;     // index among the quantified elements
-  std::uint64_t set[4] = {};      // class members, bit c of set[c / 64]
+  ByteSet takes;                  // the characters a kChar element consumes
 
-  bool Takes(unsigned char c) const noexcept {
-    switch (kind) {
-      case kLiteral: return c == literal;
-      case kAny: return c != '\n';
-      case kClass: return (set[c >> 6] >> (c & 63)) & 1u;
-      default: return false;
-    }
-  }
+  // What nodes[this..] can begin with: a match from position p needs
+  // text[p] in `lead`, unless `leadOptional` (it may consume nothing there).
+  ByteSet lead;
+  bool leadOptional = true;
+
+  // For a repeated element: the rest after it needs a character that the
+  // element does not take, so inside a run of the element only the end of
+  // the run can be followed by the rest.
+  bool restOnlyAfterRun = false;
 };
 
 struct RegexpProgram {
@@ -50,10 +69,9 @@ struct RegexpProgram {
   Port_Regexp::Status status = Port_Regexp::StatusIncomplete;
 
   // Decoded from `words` when the status is StatusOk; ends with a kStop node.
-  RegexpNode nodes[kProgramWords] = {};
-  std::size_t nodeCount = 0;
-  std::size_t repeatCount = 0;  // quantified elements
-  std::size_t literalPrefix = 0;  // leading unquantified literal nodes
+  std::vector<RegexpNode> nodes;
+  std::size_t repeatCount = 0;    // quantified elements
+  std::size_t literalPrefix = 0;  // leading unquantified literal elements
 };
 
 // Compiles `length` bytes of `pattern` into `prog` (words and status) and
