@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#if __has_include("vexmar/foundation/StringBase.h")
+#include "vexmar/foundation/StringBase.h"
+#define PORT_TEST_HAVE_STRINGS 1
+#endif
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,6 +73,9 @@ TEST(Regexp, ProgramRoom) {
             Port_Regexp::StatusInvalid);
   // Room is checked before the class is read, so a long unclosed class is invalid.
   EXPECT_EQ(Port_Regexp((std::string(250, 'a') + "[x").c_str()).GetStatus(),
+            Port_Regexp::StatusInvalid);
+  // A long pattern stops at the program's end: a megabyte of text is refused.
+  EXPECT_EQ(Port_Regexp(std::string(1 << 20, 'a').c_str()).GetStatus(),
             Port_Regexp::StatusInvalid);
   std::string classes;
   for (int i = 0; i < 15; ++i) classes += "[a-z]";
@@ -294,5 +302,22 @@ TEST(Regexp, ThreadsShareOneCompiledPattern) {
   for (std::thread& th : threads) th.join();
   for (unsigned end : ends) EXPECT_EQ(end, 5000u);
 }
+
+#ifdef PORT_TEST_HAVE_STRINGS
+// A string pattern is compiled over its whole length, NULs included.
+TEST(Regexp, CompilesNarrowStrings) {
+  const Port::StringBase<char> pattern("a\0b+", 4);
+  Port_Regexp re(pattern);
+  ASSERT_EQ(re.GetStatus(), Port_Regexp::StatusOk);
+  const char text[] = {'x', 'a', '\0', 'b', 'b', 'c'};
+  const Port_Range r = re.GetRangeOfMatch(text, 6u, 0u);
+  EXPECT_EQ(r.GetStartIndex(), 1u);
+  EXPECT_EQ(r.GetEndIndex(), 4u);
+  re = Port::StringBase<char>("[");
+  EXPECT_EQ(re.GetStatus(), Port_Regexp::StatusIncomplete);
+  re = Port::StringBase<char>("c$");
+  EXPECT_EQ(re.GetRangeOfMatch(text, 6u, 0u).GetStartIndex(), 5u);
+}
+#endif
 
 }  // namespace
