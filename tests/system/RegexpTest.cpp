@@ -203,11 +203,18 @@ TEST(Regexp, GreedyQuantifiers) {
 TEST(Regexp, BacktrackingIsBounded) {
   const std::string run(20000, 'a');
   const Port_Regexp stars("a*a*a*a*a*a*b");
-  EXPECT_TRUE(stars.GetRangeOfMatch(run.c_str(), 0u).IsClear());
-  const std::string withB = run + "b";
-  const Port_Range r = stars.GetRangeOfMatch(withB.c_str(), 0u);
-  EXPECT_EQ(r.GetStartIndex(), 0u);
-  EXPECT_EQ(r.GetEndIndex(), 20000u);
+  const Port_Regexp giveBack("[ab]*a*a*ab");
+  for (std::size_t length : {std::size_t{20000}, std::size_t{100000}}) {
+    const std::string as(length, 'a');
+    EXPECT_TRUE(stars.GetRangeOfMatch(as.c_str(), 0u).IsClear()) << length;
+    EXPECT_TRUE(giveBack.GetRangeOfMatch(as.c_str(), 0u).IsClear()) << length;
+    const std::string withB = as + "b";
+    for (const Port_Regexp* re : {&stars, &giveBack}) {
+      const Port_Range r = re->GetRangeOfMatch(withB.c_str(), 0u);
+      EXPECT_EQ(r.GetStartIndex(), 0u) << length;
+      EXPECT_EQ(r.GetEndIndex(), length) << length;
+    }
+  }
 
   const Port_Regexp anyThenLiteral(".*.*.*x.*y");
   EXPECT_TRUE(anyThenLiteral.GetRangeOfMatch(run.c_str(), 0u).IsClear());

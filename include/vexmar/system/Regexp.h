@@ -37,7 +37,7 @@ struct RegexpProgram;
 // takes time at most proportional to the text length times the program
 // length, whatever the pattern and text, and allocates its scratch memory
 // (bounded by the text length times the number of quantifiers, in bits) for
-// the call only.
+// the call only; when that memory cannot be had, std::bad_alloc is thrown.
 class Port_Regexp {
  public:
   enum Status {
