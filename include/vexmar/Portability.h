@@ -24,4 +24,6 @@
 #include "vexmar/messages/MsgDispatcher.h"
 #include "vexmar/messages/MsgMan.h"
 #include "vexmar/messages/MsgManData.h"
+#include "vexmar/system/Random.h"
+#include "vexmar/system/Regexp.h"
 #include "vexmar/system/XUID.h"
