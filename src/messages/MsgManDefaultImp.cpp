@@ -369,8 +369,8 @@ void Port_MsgManDefaultImp::msgWrite(MsgType type, const wchar_t* text) {
     return;
   }
   int count = 0;
-  LineArray lines(owner_->msgFormat(type, owner_->getClean(), owner_->getMaxLineWidth(), text, &count),
-                  count);
+  wchar_t** broken = owner_->msgFormat(type, owner_->getClean(), owner_->getMaxLineWidth(), text, &count);
+  const LineArray lines(broken, count);
   owner_->output(type, lines.get(), lines.count());
 }
 
