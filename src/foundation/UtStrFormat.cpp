@@ -15,7 +15,6 @@ namespace {
 
 // C library forms of the dialect conversions, by DialectKind.
 constexpr const char* kReplacement[] = {"", "d", "u", "lld", "llu", "hd", "hu"};
-constexpr std::size_t kReplacementLength[] = {0, 1, 1, 3, 3, 2, 2};
 
 enum DialectKind { kNotDialect = 0, kInt32, kUInt32, kInt64, kUInt64, kShort, kUShort };
 
@@ -69,52 +68,99 @@ DialectKind ScanConversion(const char* p, const char** letters, const char** res
   return kind;
 }
 
-// Writes the rewritten form of `format` into `out` and returns its end.
-char* WriteRewritten(const char* format, char* out) {
-  const char* p = format;
+// Rewrites `format` into `out` (when not null) in one pass and returns the
+// number of dialect conversions. A byte loop: formats are short, and a
+// library search per '%' costs more than it saves here.
+std::size_t Rewrite(const char* p, char* out) {
+  std::size_t conversions = 0;
   for (;;) {
-    const char* percent = std::strchr(p, '%');
-    if (percent == nullptr) break;
+    const char c = *p;
+    if (c != '%') {
+      if (out != nullptr) *out++ = c;
+      if (c == 0) break;
+      ++p;
+      continue;
+    }
     const char* letters = nullptr;
     const char* resume = nullptr;
-    const DialectKind kind = ScanConversion(percent, &letters, &resume);
+    const DialectKind kind = ScanConversion(p, &letters, &resume);
     if (kind == kNotDialect) {
-      std::memcpy(out, p, static_cast<std::size_t>(resume - p));
-      out += resume - p;
+      if (out != nullptr)
+        while (p < resume) *out++ = *p++;
     } else {
-      std::memcpy(out, p, static_cast<std::size_t>(percent - p));
-      out += percent - p;
-      *out++ = '%';
-      for (const char* f = percent + 1; f < letters; ++f) *out++ = *f == ',' ? '\'' : *f;
-      std::memcpy(out, kReplacement[kind], kReplacementLength[kind]);
-      out += kReplacementLength[kind];
+      ++conversions;
+      if (out != nullptr) {
+        *out++ = '%';
+        for (const char* f = p + 1; f < letters; ++f) *out++ = *f == ',' ? '\'' : *f;
+        for (const char* r = kReplacement[kind]; *r != 0; ++r) *out++ = *r;
+      }
     }
     p = resume;
   }
-  const std::size_t rest = std::strlen(p);
-  std::memcpy(out, p, rest + 1);
-  return out + rest;
+  return conversions;
 }
 
 }  // namespace
 
 namespace Port::detail {
 
+namespace {
+
+// The most recent short formats of a thread with their rewritten forms, so
+// that a format used again (the common case: a literal in a loop) costs a
+// comparison instead of a rewrite. Entries hold copies, never pointers into
+// the caller's text, so a reused buffer with new content simply misses.
+struct RewriteCache {
+  static constexpr int kEntries = 4;
+  struct Entry {
+    std::size_t length = 0;         // of the original; 0 marks a free entry
+    std::size_t rewrittenSize = 0;  // with terminator; 0 when nothing was rewritten
+    char original[FormatRewrite::kLocalSize];
+    char rewritten[FormatRewrite::kLocalSize];
+  };
+  Entry entries[kEntries];
+  int next = 0;
+};
+
+thread_local RewriteCache rewriteCache;
+
+}  // namespace
+
 FormatRewrite::FormatRewrite(const char* format)
     : original_(format), result_(format), heap_(nullptr) {
   if (format == nullptr) return;
-  std::size_t conversions = 0;
-  for (const char* p = std::strchr(format, '%'); p != nullptr;) {
-    const char* letters = nullptr;
-    const char* resume = nullptr;
-    if (ScanConversion(p, &letters, &resume) != kNotDialect) ++conversions;
-    p = std::strchr(resume, '%');
+  // A rewritten conversion grows by at most one character and is at least
+  // two long, so a format of up to two thirds of the local buffer always
+  // fits there: rewrite it in a single pass, or take it from the cache.
+  const std::size_t length = std::strlen(format);
+  if (length != 0 && length + length / 2 + 1 <= kLocalSize) {
+    RewriteCache& cache = rewriteCache;
+    for (const RewriteCache::Entry& e : cache.entries) {
+      if (e.length != length || std::memcmp(e.original, format, length) != 0) continue;
+      if (e.rewrittenSize != 0) {
+        std::memcpy(local_, e.rewritten, e.rewrittenSize);
+        result_ = local_;
+      }
+      return;
+    }
+    const bool dialect = Rewrite(format, local_) != 0;
+    RewriteCache::Entry& e = cache.entries[cache.next];
+    cache.next = (cache.next + 1) % RewriteCache::kEntries;
+    e.length = length;
+    std::memcpy(e.original, format, length);
+    e.rewrittenSize = 0;
+    if (dialect) {
+      result_ = local_;
+      e.rewrittenSize = std::strlen(local_) + 1;
+      std::memcpy(e.rewritten, local_, e.rewrittenSize);
+    }
+    return;
   }
+  const std::size_t conversions = Rewrite(format, nullptr);
   if (conversions == 0) return;
-  const std::size_t needed = std::strlen(format) + 3 * conversions + 1;
-  char* out = local_;
-  if (needed > kLocalSize) out = heap_ = new char[needed];
-  WriteRewritten(format, out);
+  const std::size_t needed = length + 3 * conversions + 1;
+  char* out = needed <= kLocalSize ? local_ : (heap_ = new char[needed]);
+  Rewrite(format, out);
   result_ = out;
 }
 

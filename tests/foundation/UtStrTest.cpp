@@ -587,6 +587,18 @@ TEST(UtStrFormat, RewritesOnlyDialectConversions) {
   const Port::detail::FormatRewrite heap(longIn.c_str());
   EXPECT_EQ(std::string(heap.get()), longOut);
   EXPECT_EQ(Port::detail::FormatRewrite(nullptr).get(), nullptr);
+
+  // A buffer reused with new content is rewritten anew, also when an
+  // earlier rewrite of the same address was remembered.
+  char reused[16] = "<%I>";
+  EXPECT_STREQ(Port::detail::FormatRewrite(reused).get(), "<%d>");
+  EXPECT_STREQ(Port::detail::FormatRewrite(reused).get(), "<%d>");
+  std::strcpy(reused, "<%U>");
+  EXPECT_STREQ(Port::detail::FormatRewrite(reused).get(), "<%u>");
+  std::strcpy(reused, "<%d>");
+  EXPECT_EQ(Port::detail::FormatRewrite(reused).get(), reused);
+  for (const char* f : {"%I a", "%I b", "%I c", "%I d", "%I e", "%I a"})
+    EXPECT_EQ(Port::detail::FormatRewrite(f).get()[1], 'd') << f;
 }
 
 // Prints with the dialect and with glibc's snprintf on the rewritten format.
