@@ -5,6 +5,8 @@
 #pragma once
 
 #include "vexmar/foundation/AutoArray.h"
+#include "vexmar/foundation/CString.h"
 #include "vexmar/foundation/LibraryInfo.h"
 #include "vexmar/foundation/Range.h"
 #include "vexmar/foundation/SafeCounter.h"
+#include "vexmar/foundation/Thread.h"

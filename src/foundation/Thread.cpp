@@ -40,6 +40,10 @@ class Owner {
 
 class ThrMutexImp {
  public:
+  ~ThrMutexImp() {
+    if (owner_.isCaller()) mutex_.unlock();
+  }
+
   Error lock() {
     if (owner_.isCaller()) return Port::Thread::kWouldDeadlock;
     try {
@@ -65,6 +69,10 @@ class ThrMutexImp {
 
 class ThrRecursiveLockImp {
  public:
+  ~ThrRecursiveLockImp() {
+    if (owner_.isCaller()) mutex_.unlock();
+  }
+
   Error lock() {
     if (owner_.isCaller()) {
       if (depth_ == UINT_MAX) return Port::Thread::kTooDeep;

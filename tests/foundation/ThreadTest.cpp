@@ -78,6 +78,14 @@ TEST(ThrMutex, DetectsRelockAndForeignUnlock) {
   // Still usable after the refused calls.
   EXPECT_EQ(mutex.lock(), Port::Thread::kSuccess);
   EXPECT_EQ(mutex.unlock(), Port::Thread::kSuccess);
+  // Destroying locks that the caller still holds releases them.
+  auto* held = new Port_ThrMutex;
+  ASSERT_EQ(held->lock(), Port::Thread::kSuccess);
+  delete held;
+  auto* nested = new Port_ThrRecursiveLock;
+  ASSERT_EQ(nested->lock(), Port::Thread::kSuccess);
+  ASSERT_EQ(nested->lock(), Port::Thread::kSuccess);
+  delete nested;
 }
 
 TEST(ThrRecursiveLock, OwnerRelocksAndOthersWaitForTheLastUnlock) {

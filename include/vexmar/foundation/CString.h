@@ -1,14 +1,19 @@
 // CString.h
 //
-// The C-string primitives beneath the library: duplication, number conversion
-// and checksums, case-insensitive comparison. Every function that returns a
-// new string allocates it as an array the caller frees with array delete.
+// The C-string primitives beneath the library: duplication and conversion
+// between narrow and wide text, formatting, case-insensitive comparison and
+// wildcard matching, tokens, number conversion, checksums, the environment,
+// and the line breaking and cleaning of message texts. Every function that
+// returns a new string allocates it as an array the caller frees with array
+// delete. All functions may be called from any thread; those that change
+// text in place need the caller to own it.
 //
 //   char* copy = Port::strdup("Portability");
-//   unsigned int sum = Port::strcrc32(copy, 11);
+//   bool hit = Port::strimatch(copy, "port*");   // true
 //   delete[] copy;
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 
 namespace Port {
@@ -70,5 +75,142 @@ char* uitoa(char* out, unsigned int value);
 // NULs. Wide strings pass their length times sizeof(wchar_t). A null pointer
 // counts as no bytes. "123456789" gives 0xCBF43926. Any thread may call it.
 unsigned int strcrc32(const char* bytes, std::size_t n);
+
+// strtowcs()
+//
+// A new wide copy of `text`, converted from the multibyte encoding of the
+// current locale (LC_CTYPE) as mbstowcs does. A byte that does not start a
+// valid sequence, or a sequence cut off by the end of the text, becomes the
+// wide character of the same value (0x00-0xFF) and conversion goes on with the
+// next byte; nothing past the terminator is read. Null gives null. The caller
+// frees the result with array delete.
+wchar_t* strtowcs(const char* text);
+
+// wcstombs()
+//
+// A new narrow copy of `text` in the multibyte encoding of the current locale,
+// as wcstombs does. A wide character that the locale cannot encode is written
+// as the byte of the same value when it is below 0x100 (so that strtowcs()
+// and wcstombs() give back any byte text unchanged in the "C" locale) and as
+// '?' otherwise. Null gives null. The caller frees the result with array
+// delete.
+char* wcstombs(const wchar_t* text);
+
+// sprintf(), vsprintf()
+//
+// The C functions: format into `out`, which must be large enough, and return
+// the number of characters written (without the terminator) or a negative
+// value on error. A null `out` or `format` gives -1. The format must be a
+// fixed text of the program, never outside input.
+int sprintf(char* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int vsprintf(char* out, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+
+// sscanf()
+//
+// The C function: reads `text` under `format` and returns the number of
+// fields assigned, or EOF when the input ends first. A null `text` or
+// `format` gives EOF.
+int sscanf(const char* text, const char* format, ...) __attribute__((format(scanf, 2, 3)));
+
+// strimatch()
+//
+// True when `name` matches the wildcard `pattern` as a whole, ignoring case:
+// '*' matches any run of characters (also none), '?' exactly one, every other
+// character itself. Runs in time proportional to the product of the lengths
+// at worst, never exponential. A null name or pattern gives false.
+bool strimatch(const char* name, const char* pattern);
+
+// strlwr()
+//
+// Lower-cases `text` in place (as tolower does under the current locale) and
+// returns it; null gives null.
+char* strlwr(char* text);
+
+// strtok()
+//
+// Cuts the next token off the front of `line`: delimiters of `delims` in
+// front of it are skipped, the token (the characters up to the next delimiter
+// or the end) is copied into `token` with its terminator, and `line` is
+// rewritten in place to hold only what follows the delimiter that ended the
+// token. Returns that delimiter, or '\0' when the token reached the end of the
+// line (the line is then empty) or there was no token (the token is then
+// empty). `token` must hold strlen(line) + 1 characters. A null `delims` is
+// the empty set; a null `line` gives an empty token and '\0'; a null `token`
+// gives '\0' and leaves the line alone.
+char strtok(char* line, char* token, const char* delims);
+
+// strrepl()
+//
+// Replaces every `from` in `text` by `to` in place and returns `text`; null
+// gives null. Used to turn '/' into '\\' and back.
+char* strrepl(char* text, char from, char to);
+
+// strhaschr()
+//
+// True when `c` occurs in `text`; false for null text and for '\0'.
+bool strhaschr(const char* text, char c);
+
+// strstr()
+//
+// The C substring search: the first place where `needle` occurs in
+// `haystack`, `haystack` itself for an empty needle, null when there is none
+// or either argument is null.
+const char* strstr(const char* haystack, const char* needle);
+char* strstr(char* haystack, const char* needle);
+
+// strdec(), strenc()
+//
+// strdec() undoes the scrambling of strenc() in place and returns its
+// argument. A scrambled text starts with a byte of 0x80 or above; any other
+// text is plain and comes back unchanged. strenc() turns each character c
+// below 0x80 at position i into 0x80 | ((c - k) & 0x7F) with k = i % 31 + 1,
+// and leaves characters from 0x80 up alone; strdec() turns each byte b from
+// 0x80 up back into (b + k) & 0x7F (a byte that would come back as NUL stays
+// as it is) and leaves bytes below 0x80 alone. Null gives null.
+char* strdec(char* text);
+char* strenc(char* text);
+
+// putenv()
+//
+// Sets an environment variable from `text` of the form name=value; an empty
+// value (name=) removes the variable. The environment keeps its own copy of
+// the name and value, so `text` may be freed or changed afterwards. Returns 0
+// on success and -1 with errno set otherwise (EINVAL for a null text, one
+// without '=' or with an empty name; ENOMEM). Changes are process-wide and not
+// synchronised with readers of the environment on other threads.
+int putenv(const char* text);
+
+// wcsbreak()
+//
+// Breaks `text` into lines for output and returns a new array of new lines,
+// storing their number in `*count`. A line feed in the text ends a line and
+// stays at the end of it; a line without one was broken because the next word
+// would not fit. Each line holds at most `width` characters, its final line
+// feed not counted: a line is broken at its last blank within the width (the
+// blanks at the break are dropped), and a word longer than the room is cut at
+// the room. Lines continuing a broken line start with `indent` blanks, which
+// count within the width; the first line and lines after a line feed are not
+// indented. A negative indent counts as 0 and an indent that leaves no room is
+// lowered to width - 1; a width below 1 breaks only at line feeds. The empty
+// text gives no lines. The array holds a null after the last line. Null text
+// gives null and a count of 0. Free the result with wcsdel().
+wchar_t** wcsbreak(const wchar_t* text, int width, int* count, int indent);
+
+// wcsdel()
+//
+// Frees an array of `count` lines made by wcsbreak(), each line and then the
+// array; null is ignored.
+void wcsdel(wchar_t** lines, int count);
+
+// wcsclean()
+//
+// Cleans a message text in place for writers that end every line themselves
+// (internal, fatal and user-fatal messages): the text becomes one paragraph.
+// Each line feed, together with the blanks and control characters around it,
+// becomes a single blank (none at the start or the end of the text); every
+// other control character (C0, DEL, C1) becomes a blank; blanks at the end of
+// the text are dropped. Printable characters are never changed. Returns the
+// text; null gives null.
+wchar_t* wcsclean(wchar_t* text);
 
 }  // namespace Port

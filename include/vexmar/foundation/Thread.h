@@ -80,8 +80,9 @@ class Port_ThrException : public std::exception {
 // unlock() releases it. Both return 0 on success. Detected errors: lock() by
 // the thread that already holds it gives kWouldDeadlock (instead of hanging);
 // unlock() by a thread that does not hold it gives kNotOwner and changes
-// nothing. Any thread may call it; destroying a held mutex is the caller's
-// fault. Not copyable.
+// nothing. Any thread may call it. Destroying a mutex that the calling thread
+// holds releases it first; destroying one that another thread holds or waits
+// for is the caller's fault. Not copyable.
 class Port_ThrMutex {
  public:
   Port_ThrMutex();
@@ -101,7 +102,7 @@ class Port_ThrMutex {
 // Mutual exclusion that the owning thread may take again; each lock() is
 // matched by an unlock() and the last one releases it. unlock() by a thread
 // that does not hold it gives kNotOwner and changes nothing. Any thread may
-// call it. Not copyable.
+// call it. Destruction follows the rule of Port_ThrMutex. Not copyable.
 class Port_ThrRecursiveLock {
  public:
   Port_ThrRecursiveLock();
@@ -126,8 +127,10 @@ class Port_ThrRecursiveLock {
 // kWouldDeadlock; unlock() or writeUnlock() by a thread that does not write
 // gives kNotOwner, so the error path of a failed lock may call writeUnlock()
 // safely; readUnlock() with no reader inside gives kNotOwner. Shared holds are
-// counted, not tracked per thread: a reader that calls lock() waits for
-// itself. Any thread may call it. Not copyable.
+// counted, not tracked per thread: a reader that calls lock(), or takes a
+// second shared hold while a writer waits, waits for itself. Any thread may
+// call it; destroying it while another thread holds or waits for it is the
+// caller's fault. Not copyable.
 class Port_ThrReaderWriterLock {
  public:
   Port_ThrReaderWriterLock();
