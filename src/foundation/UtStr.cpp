@@ -275,10 +275,6 @@ bool OnlySpaceFollows(const char* s, const char* end) {
   return *end == 0;
 }
 
-// Position-dependent offset of the scrambling; any value keeps it reversible
-// because it works on the low seven bits only.
-inline unsigned int ScrambleOffset(std::size_t i) { return static_cast<unsigned int>((i * 29u + 11u) & 0x7Fu); }
-
 }  // namespace
 
 namespace Port::detail {
@@ -814,23 +810,10 @@ unsigned int UT_STR::CRC32(const char* data, std::size_t n) {
   return Port::strcrc32(data, n);
 }
 
-char* UT_STR::Encode(char* s) {
-  if (s == nullptr) return nullptr;
-  for (std::size_t i = 0; s[i] != 0; ++i) {
-    const unsigned int c = static_cast<unsigned char>(s[i]);
-    if (c < 128) s[i] = static_cast<char>(0x80u | ((c - ScrambleOffset(i)) & 0x7Fu));
-  }
-  return s;
-}
-
-char* UT_STR::Decode(char* s) {
-  if (s == nullptr || static_cast<unsigned char>(s[0]) < 128) return s;
-  for (std::size_t i = 0; s[i] != 0; ++i) {
-    const unsigned int c = static_cast<unsigned char>(s[i]);
-    if (c >= 128) s[i] = static_cast<char>(((c & 0x7Fu) + ScrambleOffset(i)) & 0x7Fu);
-  }
-  return s;
-}
+// The scrambling of the C-string primitives, so that a name scrambled here
+// is understood wherever the library decodes names.
+char* UT_STR::Encode(char* s) { return Port::strenc(s); }
+char* UT_STR::Decode(char* s) { return Port::strdec(s); }
 
 const char* UT_STR::GetEnv(const char* name) {
   if (name == nullptr) return nullptr;
