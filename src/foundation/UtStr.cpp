@@ -427,7 +427,7 @@ bool UT_STR::SimpleMatch(const char* text, const char* pattern) {
   long* pat = len <= 64 ? small : new long[len];
   std::size_t n = 0;
   bool valid = true;
-  for (const char* q = pattern; *q != 0 && valid; ++q) {
+  for (const char* q = pattern; valid && *q != 0; ++q) {
     if (*q == '\\') {
       ++q;
       if (*q == '?' || *q == '*' || *q == '\\') {
