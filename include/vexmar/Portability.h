@@ -4,9 +4,19 @@
 // Tools may include it whole or only the headers they use.
 #pragma once
 
+#include "vexmar/components/Interface.h"
 #include "vexmar/foundation/AutoArray.h"
 #include "vexmar/foundation/CString.h"
+#include "vexmar/foundation/Exception.h"
 #include "vexmar/foundation/LibraryInfo.h"
 #include "vexmar/foundation/Range.h"
 #include "vexmar/foundation/SafeCounter.h"
+#include "vexmar/foundation/StringBase.h"
+#include "vexmar/foundation/StringExp.h"
 #include "vexmar/foundation/Thread.h"
+#include "vexmar/messages/CMessage.h"
+#include "vexmar/messages/Message.h"
+#include "vexmar/messages/MsgData.h"
+#include "vexmar/messages/MsgDispatcher.h"
+#include "vexmar/messages/MsgMan.h"
+#include "vexmar/messages/MsgManData.h"

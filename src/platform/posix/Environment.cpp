@@ -21,6 +21,15 @@ bool ValidName(const char* name) {
 
 }  // namespace
 
+const char* getEnvironmentVariable(const char* name) noexcept {
+  if (name == nullptr || name[0] == '\0') return nullptr;
+  return std::getenv(name);
+}
+
+bool isEnvironmentVariableSet(const char* name) noexcept {
+  return getEnvironmentVariable(name) != nullptr;
+}
+
 int setEnvironmentVariable(const char* name, const char* value) noexcept {
   if (!ValidName(name) || value == nullptr) return EINVAL;
   std::lock_guard<std::mutex> hold(WriterLock());

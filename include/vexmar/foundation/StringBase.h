@@ -1,0 +1,370 @@
+// StringBase.h
+//
+// Port::StringBase<T>: the reference-counted, copy-on-write string of every
+// interface, for char and wchar_t. A string is one pointer to the text of a
+// heap block whose 12-byte header (count, capacity word, length) sits directly
+// in front of the text; copies share the block and the first write through a
+// shared copy makes a private one.
+//
+//   Port::StringBase<char> s("file");
+//   s.Append("10.txt", Port::StringBase<char>::npos);
+//   int order = s.Compare("file9.txt", Port::StringBase<char>::NaturalCaseSensitive);  // > 0
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+#include "vexmar/foundation/AutoArray.h"
+#include "vexmar/foundation/Range.h"
+#include "vexmar/foundation/SafeCounter.h"
+
+namespace Port {
+
+namespace detail {
+
+// The header in front of every string text.
+struct StringHeader {
+  int refs;                   // strings that hold the block
+  unsigned int capacityWord;  // bit 0: expression flag; bits 1-31: capacity
+  unsigned int length;        // characters in the text
+};
+static_assert(sizeof(StringHeader) == 12, "the string header is three 32-bit words");
+
+// A block with room for three characters, laid out as a heap block.
+template <class T>
+struct StaticStringBlock {
+  StringHeader header;
+  T text[4];
+};
+
+// The two shared empty blocks of an instantiation, both with count 10000 and
+// capacity 3: `empty` (flag clear) for default-constructed strings, and
+// `expressionEmpty` (flag set) for default-constructed Port::StringExp, so
+// that their first block grows in 32-character steps. Never written, never
+// counted, recognised by address.
+template <class T>
+struct StringStatics {
+  static StaticStringBlock<T> empty;
+  static StaticStringBlock<T> expressionEmpty;
+};
+
+extern template struct StringStatics<char>;
+extern template struct StringStatics<wchar_t>;
+
+// Index of the first occurrence of `pattern` (`patternLength` characters) in
+// `length` characters of `text`, at or after `from`; 0xFFFFFFFF when absent.
+// An empty pattern is found at `from` when `from` <= length. With `ignoreCase`
+// both sides are compared upper-cased (toupper for char, towupper for
+// wchar_t). The one substring search behind the string operations.
+template <class T>
+unsigned int FindText(const T* text, unsigned int length, unsigned int from, const T* pattern,
+                      unsigned int patternLength, bool ignoreCase) noexcept;
+
+extern template unsigned int FindText<char>(const char*, unsigned int, unsigned int,
+                                            const char*, unsigned int, bool) noexcept;
+extern template unsigned int FindText<wchar_t>(const wchar_t*, unsigned int, unsigned int,
+                                               const wchar_t*, unsigned int, bool) noexcept;
+
+}  // namespace detail
+
+// StringBase<T>
+//
+// The string type, instantiated for char and wchar_t. Copying shares the
+// block (an atomic increment); every write first makes the block private.
+// Characters are counted, so a text may hold NUL characters before its
+// terminator; where a count of characters from a `const T*` is taken, npos
+// (0xFFFFFFFF) means "up to the terminator", and a null pointer is the empty
+// text. Positions beyond the text and ranges that reach past it are clipped
+// or ignored as each member says; nothing reads or writes outside the text.
+//
+// Capacities are exact: 15, 31, 47, ... for a block made for a text, and the
+// next multiple of 16 (32 with the expression flag) less one when a block
+// grows. A block of 512 characters or more that grows while unshared keeps
+// hidden room (half its size again) behind the capacity it reports, so that
+// long appends reallocate geometrically; GetCapacity() never shows it.
+//
+// Threads: copies sharing a block may be used and destroyed on any threads;
+// one string object is not safe for concurrent use when one thread writes.
+// Failure: a failed allocation throws the allocator's exception and leaves
+// the string unchanged; a text beyond 2^31 - 1 characters throws
+// std::length_error. No other errors are reported.
+template <class T>
+class StringBase {
+ public:
+  // Order rules of Compare().
+  enum CompareType {
+    CaseSensitive = 0,           // characters as unsigned values, shorter prefix first
+    CaseInsensitive = 1,         // differing characters upper-cased; result -1, 0 or 1
+    NaturalCaseSensitive = 2,    // digit runs as numbers, other text exact
+    NaturalCaseInsensitive = 3,  // digit runs as numbers, other text as CaseInsensitive
+  };
+
+  // Count that means "up to the terminator"; also the "not found" index.
+  static constexpr unsigned int npos = 0xFFFFFFFFu;
+
+  // --- Construction -------------------------------------------------------
+
+  // The shared empty text; allocates nothing.
+  StringBase() noexcept { InitBuffer(); }
+
+  // A copy of the text of `s` in an exact-size block (capacity 15 for up to
+  // 15 characters, 31 for up to 31, ...); null gives an empty text.
+  StringBase(const T* s);  // NOLINT: implicit by design
+
+  // Exactly `n` characters of `s` (npos: up to the terminator).
+  StringBase(const T* s, unsigned int n);
+  // The same; resolves a literal 0 count against the concatenating form.
+  StringBase(const T* s, int n) : StringBase(s, static_cast<unsigned int>(n)) {}
+
+  // `n` copies of `c`, the block sized for `capacity` characters (npos: for
+  // `n`), never below `n`.
+  StringBase(T c, unsigned int n, unsigned int capacity);
+
+  // Shares the block of `s`.
+  StringBase(const StringBase& s) noexcept : text_(s.text_) { Acquire(text_); }
+
+  // Takes the block of `s`, which is left holding the shared empty text.
+  StringBase(StringBase&& s) noexcept : text_(s.text_) { s.InitBuffer(); }
+
+  // The characters of `s` selected by `r` (end clipped to the text); empty
+  // when `r` selects nothing or starts at or beyond the length of `s`.
+  StringBase(const StringBase& s, const Port_Range& r);
+
+  // The concatenation of up to nine texts in order, null ones skipped, in one
+  // exact-size block.
+  StringBase(const T* a1, const T* a2, const T* a3 = nullptr, const T* a4 = nullptr,
+             const T* a5 = nullptr, const T* a6 = nullptr, const T* a7 = nullptr,
+             const T* a8 = nullptr, const T* a9 = nullptr);
+
+  // Copies the text held by `a` into an exact-size block and frees the array.
+  StringBase(auto_array<T> a);  // NOLINT: implicit by design
+
+  // Releases the block: the holder that brings its count to zero frees it.
+  ~StringBase() { Release(text_); }
+
+  // --- Assignment ---------------------------------------------------------
+
+  // Shares the block of `s` (acquired before the old one is released, so
+  // self-assignment is safe).
+  StringBase& operator=(const StringBase& s) noexcept {
+    T* old = text_;
+    Acquire(s.text_);
+    text_ = s.text_;
+    Release(old);
+    return *this;
+  }
+  StringBase& operator=(StringBase&& s) noexcept {
+    if (this != &s) {
+      T* old = text_;
+      text_ = s.text_;
+      s.InitBuffer();
+      Release(old);
+    }
+    return *this;
+  }
+  StringBase& operator=(const T* s);  // null: the empty text
+  StringBase& operator=(T c);
+  StringBase& operator=(auto_array<T> a);  // copies the text, frees the array
+
+  // `n` characters of `s` (npos: up to the terminator); `s` may lie inside
+  // this string's own text.
+  StringBase& Assign(const T* s, unsigned int n = npos);
+  // `n` copies of `c`.
+  StringBase& Assign(T c, unsigned int n);
+  // keepBuffer false: as operator=. True: copies the text of `s` into this
+  // string's block when it is unshared and at least as large as that of `s`;
+  // otherwise shares the block of `s`.
+  StringBase& Assign(const StringBase& s, bool keepBuffer);
+  // Empty when `r` selects nothing; unchanged when r starts at or beyond the
+  // length of `s`; else the characters of `s` from r's start to the clipped end.
+  StringBase& Assign(const StringBase& s, const Port_Range& r);
+
+  // --- Appending, inserting, replacing, removing -------------------------
+
+  // Appends `n` characters of `s` (npos: up to the terminator); `s` may be
+  // this string's own text. On a failed allocation the string is unchanged.
+  StringBase& Append(const T* s, unsigned int n = npos);
+  // Appends `n` copies of `c`.
+  StringBase& Append(T c, unsigned int n);
+  // Appends the text of `s` (also when `s` is this string).
+  StringBase& Append(const StringBase& s) { return Append(s.text_, s.GetLength()); }
+  // Appends the characters of `s` selected by `r` (end clipped); nothing when
+  // `r` selects nothing or starts at or beyond the length of `s`.
+  StringBase& Append(const StringBase& s, const Port_Range& r);
+  StringBase& operator+=(const StringBase& s) { return Append(s.text_, s.GetLength()); }
+  StringBase& operator+=(const T* s) { return s ? Append(s, npos) : *this; }
+  StringBase& operator+=(T c) {
+    detail::StringHeader* h = Header(text_);
+    const unsigned int length = h->length;
+    if (length < (h->capacityWord >> 1) && IsUnshared(h)) {
+      text_[length] = c;
+      text_[length + 1] = T();
+      h->length = length + 1;
+      return *this;
+    }
+    return Append(c, 1);
+  }
+
+  // Inserts `n` characters of `s` (npos: up to the terminator) before `pos`;
+  // a `pos` beyond the length inserts at the end; null `s` or `n` of 0 change
+  // nothing. `s` may lie inside this string's own text.
+  StringBase& Insert(unsigned int pos, const T* s, unsigned int n = npos);
+  StringBase& Insert(unsigned int pos, const StringBase& s) {
+    return Insert(pos, s.text_, s.GetLength());
+  }
+  // Inserts the characters of `s` selected by `r` (end clipped); nothing when
+  // `r` selects nothing or starts at or beyond the length of `s`.
+  StringBase& Insert(unsigned int pos, const StringBase& s, const Port_Range& r);
+  // Inserts `n` copies of `c`.
+  StringBase& Insert(unsigned int pos, T c, unsigned int n);
+
+  // Replaces the characters selected by `r` (end clipped to the text) by `n`
+  // characters of `s` (npos: up to the terminator; null: none). Nothing
+  // happens when `r` selects nothing or starts at or beyond the length, so
+  // Replace never inserts at the end.
+  StringBase& Replace(const Port_Range& r, const T* s, unsigned int n = npos);
+  StringBase& Replace(const Port_Range& r, const StringBase& s) {
+    return Replace(r, s.text_, s.GetLength());
+  }
+  // The same with the characters of `s` selected by `sr` (end clipped);
+  // nothing when `sr` selects nothing or starts at or beyond the length of `s`.
+  StringBase& Replace(const Port_Range& r, const StringBase& s, const Port_Range& sr);
+  // Replaces every occurrence of `find` by `with`, left to right, never
+  // searching the inserted text again. CaseInsensitive finds occurrences
+  // ignoring case; every other rule finds exact ones. An empty or null `find`
+  // changes nothing; a null `with` removes the occurrences.
+  StringBase& Replace(const T* find, const T* with, CompareType how = CaseSensitive);
+
+  // Removes the character at `pos`; nothing when `pos` is at or beyond the length.
+  StringBase& Remove(unsigned int pos);
+  // Removes the selected characters, with the range rules of Replace.
+  StringBase& Remove(const Port_Range& r);
+  // Makes the block private and cuts the text to `n` characters when longer.
+  void Truncate(unsigned int n);
+  // Makes the text empty: an unshared block keeps its capacity, a shared one
+  // is replaced by a new block of capacity 15.
+  void Empty();
+
+  // --- Buffer access ------------------------------------------------------
+
+  unsigned int GetLength() const noexcept { return Header(text_)->length; }
+  // The text, never null; valid until the next write through this string.
+  const T* GetBuffer() const noexcept { return text_; }
+  // Pointer to the terminator (text + length).
+  const T* GetBufferEnd() const noexcept { return text_ + GetLength(); }
+  // The capacity: characters the block holds without the terminator.
+  unsigned int GetCapacity() const noexcept { return Header(text_)->capacityWord >> 1; }
+  // Strings that hold the block; 10000 for the shared empty text.
+  unsigned int GetRefCount() const noexcept {
+    return static_cast<unsigned int>(
+        std::atomic_ref<int>(Header(text_)->refs).load(std::memory_order_relaxed));
+  }
+
+  // Length becomes `n`: a longer text is cut, a shorter one padded with `fill`.
+  void SetLength(unsigned int n, T fill);
+  // Makes the block private with capacity at least `n`; the text stays.
+  void SetCapacity(unsigned int n);
+  // Makes the block private, keeping its capacity; the text stays.
+  void MakeWritable();
+  // Makes the block private with capacity at least `n` and returns the text
+  // for direct writing of up to GetCapacity() characters; the text stays.
+  // The pointer is valid until the next operation on this string.
+  T* LockBuffer(unsigned int n);
+  // Ends direct writing: npos keeps the length; otherwise the length becomes
+  // min(n, capacity) and terminators go at the capacity and the new length.
+  // A shared block is made private first.
+  void UnlockBuffer(unsigned int n = npos);
+  // Stores `c` at `i` when `i` < length (making the block private); else nothing.
+  void SetChar(unsigned int i, T c);
+
+  // Port::strcrc32 over the bytes of the text (length x sizeof(T) bytes).
+  unsigned int CRC32() const;
+  static unsigned int CRC32(const StringBase& s) { return s.CRC32(); }
+
+  // --- Comparison ---------------------------------------------------------
+  // Negative when this string sorts first, 0 when equal, positive after.
+
+  // This string against `n` characters of `s` (npos: up to the terminator).
+  int Compare(const T* s, unsigned int n, CompareType how) const;
+  int Compare(const T* s, CompareType how = CaseSensitive) const {
+    return Compare(s, npos, how);
+  }
+  int Compare(const StringBase& s, CompareType how = CaseSensitive) const {
+    return Compare(s.text_, s.GetLength(), how);
+  }
+  // The characters selected by `r` (end clipped) against `n` characters of
+  // `s`. Only CaseInsensitive is honoured; every other rule compares exactly.
+  // When `r` selects nothing: 0 if `n` is 0, else -1; when r starts at or
+  // beyond the length: -1.
+  int Compare(const Port_Range& r, const T* s, unsigned int n, CompareType how) const;
+  int Compare(const Port_Range& r, const T* s, CompareType how = CaseSensitive) const {
+    return Compare(r, s, npos, how);
+  }
+  int Compare(const Port_Range& r, const StringBase& s, CompareType how = CaseSensitive) const {
+    return Compare(r, s.text_, s.GetLength(), how);
+  }
+  // The selected part against the part of `s` selected by `sr` (end
+  // clipped): 0 when `sr` selects nothing, -1 when it starts at or beyond the
+  // length of `s`.
+  int Compare(const Port_Range& r, const StringBase& s, const Port_Range& sr,
+              CompareType how = CaseSensitive) const;
+
+ protected:
+  // For Port::StringExp: points at the shared empty text whose first block
+  // carries the expression flag.
+  void InitExpressionBuffer() noexcept { text_ = detail::StringStatics<T>::expressionEmpty.text; }
+  // For Port::StringExp constructors: sets the expression flag of the block
+  // this string has just created (the block is unshared).
+  void SetExpressionFlag() noexcept {
+    detail::StringHeader* h = Header(text_);
+    if (!IsStatic(h)) h->capacityWord |= 1u;
+  }
+
+ private:
+  using BlockHeader = detail::StringHeader;
+
+  void InitBuffer() noexcept { text_ = detail::StringStatics<T>::empty.text; }
+
+  static BlockHeader* Header(const T* text) noexcept {
+    return reinterpret_cast<BlockHeader*>(
+        const_cast<char*>(reinterpret_cast<const char*>(text)) - sizeof(BlockHeader));
+  }
+  static bool IsStatic(const BlockHeader* h) noexcept {
+    return h == &detail::StringStatics<T>::empty.header ||
+           h == &detail::StringStatics<T>::expressionEmpty.header;
+  }
+  // Count below 2: only this string holds the block (the shared empty blocks
+  // always count 10000).
+  static bool IsUnshared(BlockHeader* h) noexcept {
+    return std::atomic_ref<int>(h->refs).load(std::memory_order_acquire) < 2;
+  }
+  static void Acquire(T* text) noexcept {
+    BlockHeader* h = Header(text);
+    if (!IsStatic(h)) SafeIncr(h->refs);
+  }
+  static void Release(T* text) noexcept {
+    BlockHeader* h = Header(text);
+    if (!IsStatic(h) && detail::AtomicDecrement(h->refs) == 0) FreeBlock(text);
+  }
+
+  // Block management (StringBase.cpp).
+  static T* NewBlock(unsigned int capacity, unsigned int room, bool flag);
+  static T* NewExactBlock(unsigned int n, bool flag);
+  static void FreeBlock(T* text) noexcept;
+  static unsigned int RoomOf(const BlockHeader* h) noexcept;
+  bool HasFlag() const noexcept { return (Header(text_)->capacityWord & 1u) != 0; }
+  bool Overlaps(const T* s) const noexcept;
+  void Reserve(unsigned int n);
+  void Adopt(T* text) noexcept;
+  void SetLengthField(unsigned int n) noexcept;
+  void ReplaceAt(unsigned int start, unsigned int count, const T* s, unsigned int n);
+  static int CompareRange(const T* a, unsigned int na, const T* b, unsigned int nb,
+                          CompareType how) noexcept;
+
+  T* text_;
+};
+
+extern template class StringBase<char>;
+extern template class StringBase<wchar_t>;
+
+}  // namespace Port
