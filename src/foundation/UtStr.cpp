@@ -11,6 +11,7 @@
 #include <cwctype>
 
 #include "foundation/UtStrEnv.h"
+#include "platform/Environment.h"
 #include "vexmar/foundation/CString.h"
 
 namespace {
@@ -817,10 +818,10 @@ char* UT_STR::Decode(char* s) { return Port::strdec(s); }
 
 const char* UT_STR::GetEnv(const char* name) {
   if (name == nullptr) return nullptr;
-  if (static_cast<unsigned char>(name[0]) < 128) return std::getenv(name);
+  if (static_cast<unsigned char>(name[0]) < 128) return Port::platform::getEnvironmentVariable(name);
   char* plain = Port::strdup(name);
   Decode(plain);
-  const char* value = std::getenv(plain);
+  const char* value = Port::platform::getEnvironmentVariable(plain);
   delete[] plain;
   return value;
 }

@@ -3,15 +3,19 @@
 #include <fnmatch.h>
 #include <gtest/gtest.h>
 
+#include "platform/Environment.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/UtStrFormat.h"
+#include "messages/RecordingDispatcher.h"
 
 namespace {
 
@@ -19,20 +23,20 @@ namespace {
 class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
+    const char* old = Port::platform::getEnvironmentVariable(name);
     had_ = old != nullptr;
     if (had_) old_ = old;
     if (value != nullptr) {
-      ::setenv(name, value, 1);
+      Port::platform::setEnvironmentVariable(name, value);
     } else {
-      ::unsetenv(name);
+      Port::platform::unsetEnvironmentVariable(name);
     }
   }
   ~ScopedEnv() {
     if (had_) {
-      ::setenv(name_, old_.c_str(), 1);
+      Port::platform::setEnvironmentVariable(name_, old_.c_str());
     } else {
-      ::unsetenv(name_);
+      Port::platform::unsetEnvironmentVariable(name_);
     }
   }
 
@@ -757,6 +761,97 @@ TEST(UtStrThin, NullTolerantLibraryForms) {
   EXPECT_EQ(UT_STR::Collate("a", "a"), 0);
   char xfrm[16];
   EXPECT_EQ(UT_STR::Transform(xfrm, "abc", sizeof xfrm), 3u);
+}
+
+// --- vmrform -----------------------------------------------------------------------
+
+// Runs `body` on a thread of its own, whose vmrform store starts empty.
+template <class F>
+void OnFreshThread(F body) {
+  std::thread t(body);
+  t.join();
+}
+
+TEST(VmrForm, ConsecutiveResultsStayReadable) {
+  OnFreshThread([] {
+    char* a = vmrform("%s-%d", "x", 1);
+    char* b = vmrform("%lu", 2ul);
+    EXPECT_STREQ(a, "x-1");
+    EXPECT_STREQ(b, "2");
+    EXPECT_EQ(b, a + 4);  // right behind the previous result
+    EXPECT_EQ(vmrform(nullptr), nullptr);
+  });
+}
+
+TEST(VmrForm, RotationWrapsAtTheEndOfTheStore) {
+  // (first length, second length, whether the second lands behind the first)
+  struct Row {
+    std::size_t first;
+    std::size_t second;
+    bool behind;
+  };
+  const Row rows[] = {
+      {2046, 2047, true},   // 2047 + 2048 = 4095 < 4096
+      {2047, 2047, false},  // 2048 + 2048 = 4096 wraps to the start
+      {10, 2047, true},
+  };
+  for (const Row& r : rows) {
+    OnFreshThread([&r] {
+      const std::string one(r.first, 'a');
+      const std::string two(r.second, 'b');
+      char* first = vmrform("%s", one.c_str());
+      char* second = vmrform("%s", two.c_str());
+      EXPECT_EQ(second == first + r.first + 1, r.behind) << r.first << " then " << r.second;
+      EXPECT_EQ(second == first, !r.behind) << r.first << " then " << r.second;
+      EXPECT_EQ(std::string(second), two);
+    });
+  }
+  OnFreshThread([] {
+    const std::string hundred(100, 'h');
+    char* first = vmrform("%s", hundred.c_str());
+    char* last = nullptr;
+    for (int i = 1; i <= 40; ++i) last = vmrform("%03d%s", i, hundred.c_str() + 3);
+    EXPECT_EQ(last, first);  // 40 x 101 bytes fill the store, the 41st wraps
+    EXPECT_EQ(std::string(first, 3), "040");
+  });
+}
+
+TEST(VmrForm, ThreadsHaveTheirOwnStores) {
+  constexpr int kThreads = 4;
+  std::vector<std::thread> threads;
+  std::vector<int> failures(kThreads, 0);
+  for (int id = 0; id < kThreads; ++id) {
+    threads.emplace_back([id, &failures] {
+      char* previous = vmrform("thread %d start", id);
+      std::string expectedPrevious = "thread " + std::to_string(id) + " start";
+      for (int i = 0; i < 2000; ++i) {
+        char* now = vmrform("thread %d item %d %s", id, i, "padding-padding-padding");
+        const std::string expected = "thread " + std::to_string(id) + " item " + std::to_string(i) +
+                                     " padding-padding-padding";
+        if (expected != now || expectedPrevious != previous) ++failures[id];
+        previous = now;
+        expectedPrevious = expected;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int id = 0; id < kThreads; ++id) EXPECT_EQ(failures[id], 0) << "thread " << id;
+}
+
+TEST(VmrForm, OversizedExpansionIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string fits(2047, 'f');
+  OnFreshThread([&fits] { EXPECT_EQ(std::string(vmrform("%s", fits.c_str())), fits); });
+  const std::string tooLong(2048, 't');
+  EXPECT_EXIT(
+      {
+        testing_msg::CallLog log;
+        testing_msg::RecordingDispatcher dispatcher(log);
+        testing_msg::ScopedConnection connection(&dispatcher);
+        vmrform("%s", tooLong.c_str());
+      },
+      ::testing::ExitedWithCode(19),
+      "issueFatalMsg\\(Portability,basutformat,[0-9]+,[^,]*,19,Stack corrupted\\.\n\\)\nsetExitVal\\(19\\)");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Environment.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,20 +13,20 @@ namespace {
 class ScopedLanguage {
  public:
   explicit ScopedLanguage(const char* value) {
-    const char* old = std::getenv("LANGUAGE");
+    const char* old = Port::platform::getEnvironmentVariable("LANGUAGE");
     had_ = old != nullptr;
     if (had_) old_ = old;
     if (value != nullptr) {
-      ::setenv("LANGUAGE", value, 1);
+      Port::platform::setEnvironmentVariable("LANGUAGE", value);
     } else {
-      ::unsetenv("LANGUAGE");
+      Port::platform::unsetEnvironmentVariable("LANGUAGE");
     }
   }
   ~ScopedLanguage() {
     if (had_) {
-      ::setenv("LANGUAGE", old_.c_str(), 1);
+      Port::platform::setEnvironmentVariable("LANGUAGE", old_.c_str());
     } else {
-      ::unsetenv("LANGUAGE");
+      Port::platform::unsetEnvironmentVariable("LANGUAGE");
     }
   }
 
