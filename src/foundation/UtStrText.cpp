@@ -6,6 +6,8 @@
 #include <string>
 
 #include "foundation/UtStrEnv.h"
+#include "vexmar/foundation/CString.h"
+#include "vexmar/memory/TypedArrays.h"
 
 namespace {
 
@@ -82,6 +84,20 @@ wchar_t* get_str_by_sep(wchar_t* s, wchar_t sep) {
   wchar_t* ref = NewCopy(std::wstring(first + 1, second));
   std::wmemmove(s, second + 1, std::wcslen(second + 1) + 1);
   return ref;
+}
+
+wchar_t* replace_var(const wchar_t* ref, PORT_DARRAY_NAME* args) {
+  if (ref == nullptr || ref[0] != L'%' || ref[1] == 0) return nullptr;
+  const wchar_t* text = ref + 1;
+  if (text[1] == 0 && (text[0] == L'%' || text[0] == L'n')) return Port::wcsdup(text[0] == L'%' ? L"%" : L"n");
+  long long number = 0;
+  for (const wchar_t* p = text; *p != 0; ++p) {
+    if (*p < L'0' || *p > L'9') return nullptr;
+    // Past any possible count: stop growing, the number is too large anyway.
+    if (number <= (1LL << 40)) number = number * 10 + (*p - L'0');
+  }
+  if (args == nullptr || number == 0 || number > args->a_num()) return nullptr;
+  return Port::wcsdup(args->data[number - 1]);
 }
 
 void clean_str(wchar_t* s) {

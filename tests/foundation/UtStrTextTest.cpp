@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Environment.h"
+#include "vexmar/memory/TypedArrays.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -92,6 +93,36 @@ TEST(UtStrText, ReferencesBetweenSeparators) {
   EXPECT_EQ(Take(get_str_by_sep(lead, L'|')), L"%s");
   EXPECT_STREQ(lead, L"cd|e");
   EXPECT_EQ(get_str_by_sep(nullptr, L'|'), nullptr);
+}
+
+TEST(UtStrText, ArgumentReferences) {
+  PORT_DARRAY_NAME args;
+  wchar_t first[] = L"alpha";
+  wchar_t second[] = L"beta";
+  *static_cast<wchar_t**>(args.getaddr(0)) = first;
+  *static_cast<wchar_t**>(args.getaddr(1)) = second;
+  struct Row {
+    const wchar_t* ref;
+    const wchar_t* out;  // null: no replacement
+  };
+  const Row rows[] = {
+      {L"%1", L"alpha"}, {L"%2", L"beta"},  {L"%02", L"beta"}, {L"%3", nullptr},
+      {L"%0", nullptr},  {L"%%", L"%"},     {L"%n", L"n"},     {L"%s", nullptr},
+      {L"%1a", nullptr}, {L"%", nullptr},   {L"1", nullptr},   {L"%99999999999999999999999", nullptr},
+  };
+  for (const Row& r : rows) {
+    wchar_t* got = replace_var(r.ref, &args);
+    if (r.out == nullptr) {
+      EXPECT_EQ(got, nullptr) << testing::PrintToString(std::wstring(r.ref));
+    } else {
+      ASSERT_NE(got, nullptr) << testing::PrintToString(std::wstring(r.ref));
+      EXPECT_STREQ(got, r.out);
+      EXPECT_NE(got, first);  // a copy, not the argument itself
+    }
+    delete[] got;
+  }
+  EXPECT_EQ(replace_var(L"%1", nullptr), nullptr);
+  EXPECT_EQ(replace_var(nullptr, &args), nullptr);
 }
 
 TEST(UtStrText, CleanStrDependsOnLanguage) {
