@@ -5,7 +5,7 @@
 #include <cwctype>
 #include <string>
 
-#include "foundation/UtStrEnv.h"
+#include "foundation/UtStrDetail.h"
 #include "vexmar/foundation/CString.h"
 #include "vexmar/memory/TypedArrays.h"
 

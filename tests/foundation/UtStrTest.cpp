@@ -113,6 +113,8 @@ TEST(UtStrCompare, CountedForms) {
   }
   EXPECT_EQ(UT_STR::INCompare(nullptr, "q", 3), -'q');
   EXPECT_EQ(UT_STR::NCompare("q", nullptr, 3), 'q');
+  EXPECT_EQ(UT_STR::NCompare(nullptr, "q", 0), 0);
+  EXPECT_EQ(UT_STR::INCompare("q", nullptr, 0), 0);
 }
 
 TEST(UtStrCompare, EqualityAndWideForms) {

@@ -82,7 +82,7 @@ class UT_STR {
   static int _WCompare(const wchar_t* a, const wchar_t* b);
   static int LCompare(const wchar_t* a, const wchar_t* b) { return WCompare(a, b); }
   static int _LCompare(const wchar_t* a, const wchar_t* b) { return _WCompare(a, b); }
-  // NCompare(): strncmp (0 when n is 0), after the null rule.
+  // NCompare(): strncmp; 0 when n is 0, otherwise the null rule first.
   static int NCompare(const char* a, const char* b, std::size_t n);
   static int WNCompare(const wchar_t* a, const wchar_t* b, std::size_t n);
   static int LNCompare(const wchar_t* a, const wchar_t* b, std::size_t n) { return WNCompare(a, b, n); }
@@ -96,7 +96,7 @@ class UT_STR {
   static int _LICompare(const wchar_t* a, const wchar_t* b) { return _WICompare(a, b); }
   // INCompare(): at most n characters; two different characters compare
   // ignoring case only when both are letters, otherwise their difference is
-  // the result. 0 once n characters matched.
+  // the result. 0 once n characters matched (so 0 for n = 0).
   static int INCompare(const char* a, const char* b, std::size_t n);
   static int WINCompare(const wchar_t* a, const wchar_t* b, std::size_t n);
   static int LINCompare(const wchar_t* a, const wchar_t* b, std::size_t n) { return WINCompare(a, b, n); }
