@@ -353,6 +353,7 @@ TEST(UtStrTests, BlankAndClasses) {
   EXPECT_EQ(UT_STR::IsAlnum(100000), 0);
   EXPECT_EQ(UT_STR::IsAscii(127), 1);
   EXPECT_EQ(UT_STR::IsAscii(128), 0);
+  EXPECT_EQ(UT_STR::IsAscii(static_cast<char>(0xE9)), 0);  // a byte from 0x80 in a signed char
   EXPECT_EQ(UT_STR::ToUpper('a'), 'A');
   EXPECT_EQ(UT_STR::ToLower('A'), 'a');
   EXPECT_EQ(UT_STR::WToUpper(L'a'), L'A');
@@ -570,6 +571,7 @@ TEST(UtStrFormat, RewritesOnlyDialectConversions) {
       {"%-8I|%+5.3I|%08U|% I|%#lU", "%-8d|%+5.3d|%08u|% d|%#llu"},
       {"%*I %.*lU", "%*d %.*llu"},
       {"%,I", "%'d"},
+      {"%,d", "%,d"},  // standard conversions pass as they are
       {"%%I %I", "%%I %d"},
       {"%d %s %ld %I", "%d %s %ld %d"},
       {"100%", "100%"},

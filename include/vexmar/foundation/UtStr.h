@@ -381,5 +381,6 @@ class UT_STR {
 // calls on the same thread have used up the store and wrapped around; other
 // threads never touch it. Do not free it. An expansion of more than 2,048
 // bytes with its terminator is a fatal error ("Stack corrupted.\n", exit 19);
-// nothing is written past the working buffer. Null for a null format.
+// nothing is written past the working buffer. Null for a null format or one
+// the C library cannot expand.
 char* vmrform(const char* fmt, ...) PORT_UTSTR_PRINTF_FORMAT(1, 2);
