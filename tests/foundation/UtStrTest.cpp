@@ -5,6 +5,7 @@
 
 #include "platform/Environment.h"
 
+#include <clocale>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -454,6 +455,37 @@ TEST(UtStrConvert, NarrowAndWide) {
   EXPECT_EQ(UT_STR::MbLen(nullptr), 0);
 }
 
+// Switches the process to a UTF-8 locale for one test, when there is one.
+class ScopedUtf8Locale {
+ public:
+  ScopedUtf8Locale() : old_(std::setlocale(LC_ALL, nullptr)) {
+    active_ = std::setlocale(LC_ALL, "C.UTF-8") != nullptr || std::setlocale(LC_ALL, "C.utf8") != nullptr;
+  }
+  ~ScopedUtf8Locale() { std::setlocale(LC_ALL, old_.c_str()); }
+  bool active() const { return active_; }
+
+ private:
+  std::string old_;
+  bool active_ = false;
+};
+
+TEST(UtStrConvert, MultibyteCharactersLongerThanTwoBytes) {
+  ScopedUtf8Locale utf8;
+  if (!utf8.active()) GTEST_SKIP() << "no UTF-8 locale";
+  // The euro sign takes three bytes in UTF-8: the array holds them all.
+  char* euro = UT_STR::WcharToMbchar(L'\x20AC');
+  EXPECT_STREQ(euro, "\xE2\x82\xAC");
+  delete[] euro;
+  EXPECT_EQ(UT_STR::MbcharToWchar("\xE2\x82\xAC!"), L'\x20AC');
+  EXPECT_EQ(UT_STR::MbcharToWchar("\xE2\x82"), 0);  // incomplete
+  wchar_t* wide = UT_STR::MbstrToWstr("a\xC3\xA9");
+  EXPECT_STREQ(wide, L"a\xE9");
+  delete[] wide;
+  EXPECT_EQ(UT_STR::MbstrToWstr("\xFF"), nullptr);
+  EXPECT_EQ(UT_STR::MbLen("a\xC3\xA9"), 2);
+  EXPECT_EQ(UT_STR::MbLen("\xFF"), -1);
+}
+
 // --- Checksums, scrambling -------------------------------------------------------
 
 TEST(UtStrCrc, KnownValues) {
@@ -630,6 +662,14 @@ TEST(UtStrFormat, PrintsLikeTheCLibrary) {
   ExpectLikeSnprintf("%*I|%.*lI", "%*d|%.*lld", 6, 5, 4, 3LL);
   ExpectLikeSnprintf("%s=%lU (%5.1f%%)", "%s=%llu (%5.1f%%)", "size", 5000000000ULL, 12.5);
   ExpectLikeSnprintf("%,lU", "%'llu", 1234567ULL);
+
+  const std::string dashes(150, '-');
+  ExpectLikeSnprintf((dashes + "%lU").c_str(), (dashes + "%llu").c_str(), 77ULL);  // rewritten on the heap
+
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(UT_STR::Printf("%lU|%hI\n", 5000000000ULL, -2), 14);
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "5000000000|-2\n");
 
   char buf[64];
   EXPECT_EQ(UT_STR::SPrintf(buf, "%lU/%I", 10000000000ULL, 7), 13);
