@@ -5,6 +5,7 @@
 #pragma once
 
 #include "vexmar/components/Interface.h"
+#include "vexmar/env/PathList.h"
 #include "vexmar/foundation/AutoArray.h"
 #include "vexmar/foundation/CString.h"
 #include "vexmar/foundation/Exception.h"
@@ -23,3 +24,6 @@
 #include "vexmar/messages/MsgDispatcher.h"
 #include "vexmar/messages/MsgMan.h"
 #include "vexmar/messages/MsgManData.h"
+#include "vexmar/system/Random.h"
+#include "vexmar/system/Regexp.h"
+#include "vexmar/system/XUID.h"
