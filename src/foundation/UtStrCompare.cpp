@@ -1,6 +1,7 @@
 // Comparisons and wildcard matching of UT_STR.
 #include "vexmar/foundation/UtStr.h"
 
+#include <cctype>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -11,7 +12,6 @@ namespace {
 
 using Port::detail::LowerOf;
 using Port::detail::UpperOf;
-
 
 // Value of a character as the comparisons see it: bytes unsigned.
 inline int CharValue(char c) { return static_cast<unsigned char>(c); }
@@ -37,8 +37,8 @@ int CompareSign(const C* a, const C* b) {
   int result = 0;
   if (NullCompare(a, b, &result)) return result;
   for (;; ++a, ++b) {
-    const unsigned int x = CharValue(*a) & (sizeof(C) == 1 ? 0xFFu : 0xFFFFFFFFu);
-    const unsigned int y = CharValue(*b) & (sizeof(C) == 1 ? 0xFFu : 0xFFFFFFFFu);
+    const auto x = static_cast<unsigned int>(CharValue(*a));
+    const auto y = static_cast<unsigned int>(CharValue(*b));
     if (x != y) return x < y ? -1 : 1;
     if (x == 0) return 0;
   }

@@ -13,8 +13,8 @@
 
 namespace {
 
-// --- Numbers ------------------------------------------------------------------
-
+// True when at least one character was converted and only white space
+// follows the number.
 bool OnlySpaceFollows(const char* s, const char* end) {
   if (end == s) return false;
   while (std::isspace(static_cast<unsigned char>(*end))) ++end;
