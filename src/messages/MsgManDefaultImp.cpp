@@ -60,6 +60,17 @@ bool isUnprintable(wchar_t c) {
   return c >= 0x7F && c <= 0x9F;
 }
 
+bool hasUnprintable(const wchar_t* text) {
+  for (; *text != L'\0'; ++text)
+    if (isUnprintable(*text)) return true;
+  return false;
+}
+
+bool endsWithNewline(const wchar_t* text) {
+  const std::size_t length = std::wcslen(text);
+  return length > 0 && text[length - 1] == L'\n';
+}
+
 const wchar_t* skipBlanks(const wchar_t* p) {
   while (isBlank(*p)) ++p;
   return p;
@@ -82,13 +93,17 @@ void appendWide(std::wstring& out, const char* text) {
 // locale's conversion.
 void appendNarrow(std::string& out, const wchar_t* text) {
   if (text == nullptr) return;
-  const wchar_t* p = text;
-  while (*p != L'\0' && *p >= 0 && *p < 0x80) ++p;
-  if (*p == L'\0') {
-    out.reserve(out.size() + static_cast<std::size_t>(p - text));
-    for (const wchar_t* q = text; q != p; ++q) out.push_back(static_cast<char>(*q));
-    return;
+  const std::size_t length = std::wcslen(text);
+  const std::size_t start = out.size();
+  out.resize(start + length);
+  char* to = out.data() + start;
+  wchar_t any = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    any |= text[i];
+    to[i] = static_cast<char>(text[i]);
   }
+  if ((any & ~static_cast<wchar_t>(0x7F)) == 0) return;
+  out.resize(start);
   std::unique_ptr<char[]> narrow(Port::wcstombs(text));
   if (narrow) out += narrow.get();
 }
@@ -380,19 +395,34 @@ wchar_t** Port_MsgManDefaultImp::msgFormat(MsgType type, unsigned char clean, in
   int* lines = count != nullptr ? count : &unused;
   *lines = 0;
   if (text == nullptr) return nullptr;
-  std::wstring copy = text;
+  const int indent = type == Port_MsgMan::MsgStatus ? 0 : 3;
+  const bool ownLines = endsEveryLine(type);
+  enum { kAsItIs, kFold, kBlankControls, kDropNewline } change = kAsItIs;
   if (clean != 0) {
-    if (endsEveryLine(type)) {
+    if (ownLines) change = kFold;
+    else if (std::strcmp(Port::detail::MessageLanguage(), "usenglish") == 0 && hasUnprintable(text))
+      change = kBlankControls;
+  } else if (ownLines && endsWithNewline(text)) {
+    change = kDropNewline;
+  }
+  // Most texts need no change and are broken without a copy.
+  if (change == kAsItIs) return Port::wcsbreak(text, width, lines, indent);
+
+  std::wstring copy = text;
+  switch (change) {
+    case kFold:
       Port::wcsclean(copy.data());
       copy.resize(std::wcslen(copy.c_str()));
-    } else if (std::strcmp(Port::detail::MessageLanguage(), "usenglish") == 0) {
+      break;
+    case kBlankControls:
       for (wchar_t& c : copy)
         if (isUnprintable(c)) c = L' ';
-    }
-  } else if (endsEveryLine(type) && !copy.empty() && copy.back() == L'\n') {
-    copy.pop_back();
+      break;
+    default:
+      copy.pop_back();
+      break;
   }
-  return Port::wcsbreak(copy.c_str(), width, lines, type == Port_MsgMan::MsgStatus ? 0 : 3);
+  return Port::wcsbreak(copy.c_str(), width, lines, indent);
 }
 
 void Port_MsgManDefaultImp::flush() {
