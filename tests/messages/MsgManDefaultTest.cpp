@@ -165,7 +165,7 @@ TEST_F(MsgManDefaultTest, HeaderLineForEachTypeNumberAndSwitch) {
       {M::MsgInternal, 0, false, false, P, scrambled.c_str(), rev, "HDR4:Portability:Port_Enc.cpp:77:1.51 - bad\n"},
       // Not message types.
       {static_cast<M::MsgType>(9), 0, false, false, P, path, rev, ""},
-      {static_cast<M::MsgType>(-1), 0, false, false, P, path, rev, ""},
+      {static_cast<M::MsgType>(15), 0, false, false, P, path, rev, ""},
   };
   for (const Row& row : rows) {
     setEnv("VMR_NO_MESSAGE_HEADER", row.noHeader ? "" : nullptr);
@@ -295,7 +295,7 @@ TEST_F(MsgManDefaultTest, CountsAndTypeSwitches) {
   EXPECT_EQ(m.writes.size(), 8u);
   EXPECT_EQ(counts(), (std::vector<int>{2, 2, 1, 2, 2, 2, 2, 2})) << "warnings neither written nor counted";
 
-  const std::vector<std::pair<int, bool>> on = {{-1, false}, {0, true}, {1, false}, {2, true},
+  const std::vector<std::pair<int, bool>> on = {{15, false}, {0, true}, {1, false}, {2, true},
                                                 {3, true},   {4, true}, {5, true},  {6, true},
                                                 {7, true},   {8, true}, {9, false}, {12, false}};
   for (auto [type, expected] : on) EXPECT_EQ(m.isMsgOn(static_cast<M::MsgType>(type)), expected) << type;
