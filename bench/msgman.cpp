@@ -43,7 +43,8 @@ BenchDispatcher gDispatcher(gLog);
 
 void issueErrors(Port_MsgManDefault& manager) {
   for (int i = 0; i < kMessages; ++i)
-    manager.printMsg(Port_MsgMan::MsgError, kText, "Portability", "Port_File", 120, "$Revision: 1.51 $");
+    manager.printMsg(Port_MsgMan::MsgError, kText, "Portability", "Port_File", 120,
+                     "$Revision: 1.51 $");
 }
 
 void BM_ErrorsOurs(benchmark::State& state) {

@@ -18,7 +18,9 @@ struct LanguageKey {
 constexpr LanguageKey kKeys[] = {
     {"usenglish", kUsEnglish}, {"en", kUsEnglish}, {"japanese", kJapanese}, {"jp", kJapanese}};
 
-const char* nonEmpty(const char* value) { return value != nullptr && *value != '\0' ? value : nullptr; }
+const char* nonEmpty(const char* value) {
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
 
 // The user's locale names Japanese ("ja", "ja_JP.UTF-8", ...).
 bool userLocaleIsJapanese() {

@@ -7,7 +7,8 @@
 
 Port_MsgManDefault::Port_MsgManDefault() : imp_(new Port_MsgManDefaultImp(this, nullptr)) {}
 
-Port_MsgManDefault::Port_MsgManDefault(const char* name) : imp_(new Port_MsgManDefaultImp(this, name)) {}
+Port_MsgManDefault::Port_MsgManDefault(const char* name)
+    : imp_(new Port_MsgManDefaultImp(this, name)) {}
 
 Port_MsgManDefault::~Port_MsgManDefault() { delete imp_; }
 
@@ -34,9 +35,8 @@ void Port_MsgManDefault::enable() { imp_->enable(); }
 void Port_MsgManDefault::disable() { imp_->disable(); }
 unsigned char Port_MsgManDefault::isEnabled() const { return imp_->isEnabled(); }
 
-void Port_MsgManDefault::msgMessage(MsgType type, const wchar_t* text, int num,
-                                    const char* module, const char* file, int line,
-                                    const char* revision) {
+void Port_MsgManDefault::msgMessage(MsgType type, const wchar_t* text, int num, const char* module,
+                                    const char* file, int line, const char* revision) {
   imp_->msgMessage(type, text, num, module, file, line, revision);
 }
 
@@ -50,14 +50,14 @@ void Port_MsgManDefault::printMsg(MsgType type, const wchar_t* text, const char*
   imp_->printMsg(type, text, module, file, line, revision);
 }
 
-#define PORT_MSGMAN_FORWARD_ISSUE(name)                                                     \
-  void Port_MsgManDefault::name(const char* module, const char* file, int line,             \
-                                const char* revision, const char* fmt, va_list args) {      \
-    imp_->name(module, file, line, revision, fmt, args);                                    \
-  }                                                                                         \
-  void Port_MsgManDefault::name##ByNum(const char* module, const char* file, int line,      \
-                                       const char* revision, int num, va_list args) {       \
-    imp_->name##ByNum(module, file, line, revision, num, args);                             \
+#define PORT_MSGMAN_FORWARD_ISSUE(name)                                                \
+  void Port_MsgManDefault::name(const char* module, const char* file, int line,        \
+                                const char* revision, const char* fmt, va_list args) { \
+    imp_->name(module, file, line, revision, fmt, args);                               \
+  }                                                                                    \
+  void Port_MsgManDefault::name##ByNum(const char* module, const char* file, int line, \
+                                       const char* revision, int num, va_list args) {  \
+    imp_->name##ByNum(module, file, line, revision, num, args);                        \
   }
 PORT_MSGMAN_FORWARD_ISSUE(msgStatus)
 PORT_MSGMAN_FORWARD_ISSUE(msgError)
@@ -69,8 +69,8 @@ PORT_MSGMAN_FORWARD_ISSUE(msgUserFatal)
 PORT_MSGMAN_FORWARD_ISSUE(msgDebug)
 #undef PORT_MSGMAN_FORWARD_ISSUE
 
-#define PORT_MSGMAN_FORWARD_COUNTER(suffix)                                                  \
-  int Port_MsgManDefault::get##suffix##Count() const { return imp_->get##suffix##Count(); }  \
+#define PORT_MSGMAN_FORWARD_COUNTER(suffix)                                                 \
+  int Port_MsgManDefault::get##suffix##Count() const { return imp_->get##suffix##Count(); } \
   void Port_MsgManDefault::reset##suffix##Count() { imp_->reset##suffix##Count(); }
 PORT_MSGMAN_FORWARD_COUNTER(Stat)
 PORT_MSGMAN_FORWARD_COUNTER(Err)

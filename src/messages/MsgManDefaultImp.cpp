@@ -40,7 +40,9 @@ constexpr MsgType kSwitchableTypes[] = {Port_MsgMan::MsgError,    Port_MsgMan::M
                                         Port_MsgMan::MsgInternal, Port_MsgMan::MsgInfo,
                                         Port_MsgMan::MsgException};
 
-bool isMessageType(MsgType type) { return type >= Port_MsgMan::MsgError && type <= Port_MsgMan::MsgException; }
+bool isMessageType(MsgType type) {
+  return type >= Port_MsgMan::MsgError && type <= Port_MsgMan::MsgException;
+}
 
 // Internal, fatal and user-fatal messages: cleaned into one paragraph and
 // written with every line ended.
@@ -49,7 +51,9 @@ bool endsEveryLine(MsgType type) {
 }
 
 // White space other than the newline.
-bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\v' || c == L'\f' || c == L'\r'; }
+bool isBlank(wchar_t c) {
+  return c == L' ' || c == L'\t' || c == L'\v' || c == L'\f' || c == L'\r';
+}
 
 // Neither printable nor white space: the C0 controls other than the white
 // space ones, DEL and the C1 controls. Decided by code point rather than by the
@@ -113,7 +117,8 @@ void appendInt(std::wstring& out, int value) {
   wchar_t* end = digits + 16;
   wchar_t* p = end;
   // Through unsigned arithmetic so that INT_MIN has a magnitude.
-  unsigned int magnitude = value < 0 ? 0u - static_cast<unsigned int>(value) : static_cast<unsigned int>(value);
+  unsigned int magnitude =
+      value < 0 ? 0u - static_cast<unsigned int>(value) : static_cast<unsigned int>(value);
   do {
     *--p = static_cast<wchar_t>(L'0' + magnitude % 10);
     magnitude /= 10;
@@ -122,7 +127,9 @@ void appendInt(std::wstring& out, int value) {
   out.append(p, end);
 }
 
-void appendOrUnknown(std::wstring& out, const char* text) { appendWide(out, text != nullptr ? text : "Unknown"); }
+void appendOrUnknown(std::wstring& out, const char* text) {
+  appendWide(out, text != nullptr ? text : "Unknown");
+}
 
 // The file as the header shows it: the whole name in the source form,
 // otherwise its last component (after the last '\\', else after the last '/')
@@ -176,12 +183,16 @@ void appendHeader(std::wstring& out, MsgType type) {
 // the empty trailer for internal and user-fatal ones, nothing otherwise.
 void appendTrailer(std::wstring& out, MsgType type) {
   const char* trailer = nullptr;
-  if (type == Port_MsgMan::MsgFatal) trailer = kFatalTrailer;
-  else if (type == Port_MsgMan::MsgInternal || type == Port_MsgMan::MsgUserFatal) trailer = kEmptyTrailer;
+  if (type == Port_MsgMan::MsgFatal)
+    trailer = kFatalTrailer;
+  else if (type == Port_MsgMan::MsgInternal || type == Port_MsgMan::MsgUserFatal)
+    trailer = kEmptyTrailer;
   if (trailer == nullptr) return;
   std::unique_ptr<wchar_t[]> translated(Port_MsgDispatcher::translateMsg(kModule, trailer));
-  if (translated) out += translated.get();
-  else appendWide(out, trailer);
+  if (translated)
+    out += translated.get();
+  else
+    appendWide(out, trailer);
 }
 
 struct Message {
@@ -211,8 +222,9 @@ std::wstring headerLine(const Message& m, bool noHeader, bool source) {
       break;
   }
   appendHeader(out, m.type);
-  const bool sourceForm = source && (m.type == Port_MsgMan::MsgError || m.type == Port_MsgMan::MsgWarning ||
-                                     m.type == Port_MsgMan::MsgFatal);
+  const bool sourceForm =
+      source && (m.type == Port_MsgMan::MsgError || m.type == Port_MsgMan::MsgWarning ||
+                 m.type == Port_MsgMan::MsgFatal);
   const bool placeForm = m.type == Port_MsgMan::MsgInternal || m.type == Port_MsgMan::MsgFatal ||
                          m.type == Port_MsgMan::MsgException;
   if (sourceForm) {
@@ -353,13 +365,16 @@ void Port_MsgManDefaultImp::disable() {
   enabled_.store(0, std::memory_order_release);
 }
 
-unsigned char Port_MsgManDefaultImp::isEnabled() const { return enabled_.load(std::memory_order_acquire); }
+unsigned char Port_MsgManDefaultImp::isEnabled() const {
+  return enabled_.load(std::memory_order_acquire);
+}
 
 // Writing.
 
 void Port_MsgManDefaultImp::output(MsgType type, const wchar_t** lines, int count) {
   if (!owner_->isMsgOn(type)) return;
-  FILE* stream = (type == Port_MsgMan::MsgStatus || type == Port_MsgMan::MsgDebug) ? stdout : stderr;
+  FILE* stream =
+      (type == Port_MsgMan::MsgStatus || type == Port_MsgMan::MsgDebug) ? stdout : stderr;
   if (lines != nullptr && count > 0) {
     // One write for the whole message, so that an unbuffered stream gets it in
     // one piece.
@@ -384,7 +399,8 @@ void Port_MsgManDefaultImp::msgWrite(MsgType type, const wchar_t* text) {
     return;
   }
   int count = 0;
-  wchar_t** broken = owner_->msgFormat(type, owner_->getClean(), owner_->getMaxLineWidth(), text, &count);
+  wchar_t** broken =
+      owner_->msgFormat(type, owner_->getClean(), owner_->getMaxLineWidth(), text, &count);
   const LineArray lines(broken, count);
   owner_->output(type, lines.get(), lines.count());
 }
@@ -399,7 +415,8 @@ wchar_t** Port_MsgManDefaultImp::msgFormat(MsgType type, unsigned char clean, in
   const bool ownLines = endsEveryLine(type);
   enum { kAsItIs, kFold, kBlankControls, kDropNewline } change = kAsItIs;
   if (clean != 0) {
-    if (ownLines) change = kFold;
+    if (ownLines)
+      change = kFold;
     else if (std::strcmp(Port::detail::MessageLanguage(), "usenglish") == 0 && hasUnprintable(text))
       change = kBlankControls;
   } else if (ownLines && endsWithNewline(text)) {
@@ -444,9 +461,8 @@ void Port_MsgManDefaultImp::msgMessage(MsgType type, const wchar_t* text, int nu
   owner_->flush();
 }
 
-void Port_MsgManDefaultImp::printMsg(MsgType type, const wchar_t* text, int num,
-                                     const char* module, const char* file, int line,
-                                     const char* revision) {
+void Port_MsgManDefaultImp::printMsg(MsgType type, const wchar_t* text, int num, const char* module,
+                                     const char* file, int line, const char* revision) {
   owner_->msgMessage(type, text, num, module, file, line, revision);
 }
 
@@ -464,22 +480,22 @@ void Port_MsgManDefaultImp::issue(MsgType type, const char* module, const char* 
   owner_->msgMessage(type, text.get(), num, module, file, line, revision);
 }
 
-void Port_MsgManDefaultImp::issueByNum(MsgType type, const char* module, const char* file,
-                                       int line, const char* revision, int num, va_list args) {
+void Port_MsgManDefaultImp::issueByNum(MsgType type, const char* module, const char* file, int line,
+                                       const char* revision, int num, va_list args) {
   const Port_Message* message = Port_MsgDispatcher::lookupMsgByNum(module, num);
   std::unique_ptr<wchar_t[]> text(Port_MsgDispatcher::parseMsgByNumVa(num, message, args));
   setAbortFlag(Port::detail::IsFatalType(type) ? 1 : 0);
   owner_->msgMessage(type, text.get(), num, module, file, line, revision);
 }
 
-#define PORT_MSGMAN_ISSUE(name, type)                                                         \
-  void Port_MsgManDefaultImp::name(const char* module, const char* file, int line,            \
-                                   const char* revision, const char* fmt, va_list args) {     \
-    issue(Port_MsgMan::type, module, file, line, revision, fmt, args);                        \
-  }                                                                                           \
-  void Port_MsgManDefaultImp::name##ByNum(const char* module, const char* file, int line,     \
-                                          const char* revision, int num, va_list args) {      \
-    issueByNum(Port_MsgMan::type, module, file, line, revision, num, args);                   \
+#define PORT_MSGMAN_ISSUE(name, type)                                                     \
+  void Port_MsgManDefaultImp::name(const char* module, const char* file, int line,        \
+                                   const char* revision, const char* fmt, va_list args) { \
+    issue(Port_MsgMan::type, module, file, line, revision, fmt, args);                    \
+  }                                                                                       \
+  void Port_MsgManDefaultImp::name##ByNum(const char* module, const char* file, int line, \
+                                          const char* revision, int num, va_list args) {  \
+    issueByNum(Port_MsgMan::type, module, file, line, revision, num, args);               \
   }
 PORT_MSGMAN_ISSUE(msgStatus, MsgStatus)
 PORT_MSGMAN_ISSUE(msgError, MsgError)
@@ -510,21 +526,38 @@ void Port_MsgManDefaultImp::increment(Counter which) {
 
 void Port_MsgManDefaultImp::countMessage(MsgType type) {
   switch (type) {
-    case Port_MsgMan::MsgStatus: incrementStatCount(); break;
-    case Port_MsgMan::MsgError: incrementErrCount(); break;
-    case Port_MsgMan::MsgWarning: incrementWarnCount(); break;
-    case Port_MsgMan::MsgInfo: incrementInfoCount(); break;
-    case Port_MsgMan::MsgInternal: incrementIntCount(); break;
-    case Port_MsgMan::MsgFatal: incrementFatalCount(); break;
-    case Port_MsgMan::MsgUserFatal: incrementUserFatalCount(); break;
-    case Port_MsgMan::MsgDebug: incrementDbgCount(); break;
-    default: break;  // exception reports are not counted
+    case Port_MsgMan::MsgStatus:
+      incrementStatCount();
+      break;
+    case Port_MsgMan::MsgError:
+      incrementErrCount();
+      break;
+    case Port_MsgMan::MsgWarning:
+      incrementWarnCount();
+      break;
+    case Port_MsgMan::MsgInfo:
+      incrementInfoCount();
+      break;
+    case Port_MsgMan::MsgInternal:
+      incrementIntCount();
+      break;
+    case Port_MsgMan::MsgFatal:
+      incrementFatalCount();
+      break;
+    case Port_MsgMan::MsgUserFatal:
+      incrementUserFatalCount();
+      break;
+    case Port_MsgMan::MsgDebug:
+      incrementDbgCount();
+      break;
+    default:
+      break;  // exception reports are not counted
   }
 }
 
-#define PORT_MSGMAN_COUNTER(suffix, which)                                                  \
-  int Port_MsgManDefaultImp::get##suffix##Count() const { return count(which); }            \
-  void Port_MsgManDefaultImp::reset##suffix##Count() { reset(which); }                      \
+#define PORT_MSGMAN_COUNTER(suffix, which)                                       \
+  int Port_MsgManDefaultImp::get##suffix##Count() const { return count(which); } \
+  void Port_MsgManDefaultImp::reset##suffix##Count() { reset(which); }           \
   void Port_MsgManDefaultImp::increment##suffix##Count() { increment(which); }
 PORT_MSGMAN_COUNTER(Stat, kStat)
 PORT_MSGMAN_COUNTER(Err, kErr)

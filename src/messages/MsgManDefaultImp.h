@@ -80,27 +80,27 @@ class Port_MsgManDefaultImp {
                            const char* fmt, va_list args);
   virtual void msgFatal(const char* module, const char* file, int line, const char* revision,
                         const char* fmt, va_list args);
-  virtual void msgUserFatal(const char* module, const char* file, int line,
-                            const char* revision, const char* fmt, va_list args);
+  virtual void msgUserFatal(const char* module, const char* file, int line, const char* revision,
+                            const char* fmt, va_list args);
   virtual void msgDebug(const char* module, const char* file, int line, const char* revision,
                         const char* fmt, va_list args);
 
-  virtual void msgStatusByNum(const char* module, const char* file, int line,
-                              const char* revision, int num, va_list args);
-  virtual void msgErrorByNum(const char* module, const char* file, int line,
-                             const char* revision, int num, va_list args);
+  virtual void msgStatusByNum(const char* module, const char* file, int line, const char* revision,
+                              int num, va_list args);
+  virtual void msgErrorByNum(const char* module, const char* file, int line, const char* revision,
+                             int num, va_list args);
   virtual void msgInfoByNum(const char* module, const char* file, int line, const char* revision,
                             int num, va_list args);
-  virtual void msgWarningByNum(const char* module, const char* file, int line,
-                               const char* revision, int num, va_list args);
+  virtual void msgWarningByNum(const char* module, const char* file, int line, const char* revision,
+                               int num, va_list args);
   virtual void msgInternalByNum(const char* module, const char* file, int line,
                                 const char* revision, int num, va_list args);
-  virtual void msgFatalByNum(const char* module, const char* file, int line,
-                             const char* revision, int num, va_list args);
+  virtual void msgFatalByNum(const char* module, const char* file, int line, const char* revision,
+                             int num, va_list args);
   virtual void msgUserFatalByNum(const char* module, const char* file, int line,
                                  const char* revision, int num, va_list args);
-  virtual void msgDebugByNum(const char* module, const char* file, int line,
-                             const char* revision, int num, va_list args);
+  virtual void msgDebugByNum(const char* module, const char* file, int line, const char* revision,
+                             int num, va_list args);
 
   virtual int getStatCount() const;
   virtual int getErrCount() const;

@@ -41,8 +41,10 @@ constexpr const char* kSwitches[] = {"VMR_NO_MESSAGE_HEADER", "VMR_MAXLINEWIDTH"
                                      "VMR_PORTABILITY_MSGMAN_MACRO_SRC", "LANGUAGE"};
 
 void setEnv(const char* name, const char* value) {
-  if (value != nullptr) Port::platform::setEnvironmentVariable(name, value);
-  else Port::platform::unsetEnvironmentVariable(name);
+  if (value != nullptr)
+    Port::platform::setEnvironmentVariable(name, value);
+  else
+    Port::platform::unsetEnvironmentVariable(name);
 }
 
 // Clears the manager's switches for a test and puts the old values back.
@@ -136,10 +138,14 @@ TEST_F(MsgManDefaultTest, HeaderLineForEachTypeNumberAndSwitch) {
       {M::MsgStatus, 0, true, true, P, path, rev, "bad\n"},
       {M::MsgDebug, 5, false, false, P, path, rev, "HDR3 - bad\n"},
       {M::MsgDebug, 0, true, true, P, path, rev, "HDR3 - bad\n"},
-      {M::MsgInternal, 0, false, false, P, path, rev, "HDR4:Portability:Port_File.cpp:77:1.51 - bad\n"},
-      {M::MsgInternal, 9, false, false, P, path, rev, "HDR4:Portability:Port_File.cpp:77:1.51:9 - bad\n"},
-      {M::MsgFatal, 0, false, false, P, path, rev, "HDR5:Portability:Port_File.cpp:77:1.51 - bad\n" + kTrailer},
-      {M::MsgException, 2, false, false, P, path, rev, "HDR8:Portability:Port_File.cpp:77:1.51:2 - bad\n"},
+      {M::MsgInternal, 0, false, false, P, path, rev,
+       "HDR4:Portability:Port_File.cpp:77:1.51 - bad\n"},
+      {M::MsgInternal, 9, false, false, P, path, rev,
+       "HDR4:Portability:Port_File.cpp:77:1.51:9 - bad\n"},
+      {M::MsgFatal, 0, false, false, P, path, rev,
+       "HDR5:Portability:Port_File.cpp:77:1.51 - bad\n" + kTrailer},
+      {M::MsgException, 2, false, false, P, path, rev,
+       "HDR8:Portability:Port_File.cpp:77:1.51:2 - bad\n"},
       // The short header.
       {M::MsgError, 12, true, false, P, path, rev, "HDR0 - bad\n"},
       {M::MsgInfo, 0, true, false, P, path, rev, "HDR7 - bad\n"},
@@ -150,19 +156,29 @@ TEST_F(MsgManDefaultTest, HeaderLineForEachTypeNumberAndSwitch) {
       // The source form: errors, warnings and fatal messages only, before the short header.
       {M::MsgError, 0, false, true, P, path, rev, "HDR0:Portability:0 - " + full + "bad\n"},
       {M::MsgWarning, 4, true, true, P, path, rev, "HDR1:Portability:4 - " + full + "bad\n"},
-      {M::MsgFatal, 0, false, true, P, path, rev, "HDR5:Portability:0 - " + full + "bad\n" + kTrailer},
-      {M::MsgInternal, 0, false, true, P, path, rev, "HDR4:Portability:Port_File.cpp:77:1.51 - bad\n"},
+      {M::MsgFatal, 0, false, true, P, path, rev,
+       "HDR5:Portability:0 - " + full + "bad\n" + kTrailer},
+      {M::MsgInternal, 0, false, true, P, path, rev,
+       "HDR4:Portability:Port_File.cpp:77:1.51 - bad\n"},
       {M::MsgUserFatal, 0, false, true, P, path, rev, "HDR6:Portability - bad\n"},
       {M::MsgInfo, 0, true, true, P, path, rev, "HDR7 - bad\n"},
-      {M::MsgError, 0, false, true, nullptr, nullptr, rev, "HDR0:Unknown:0 - \"Unknown\" Line 77: bad\n"},
+      {M::MsgError, 0, false, true, nullptr, nullptr, rev,
+       "HDR0:Unknown:0 - \"Unknown\" Line 77: bad\n"},
       // Place fields.
-      {M::MsgInternal, 0, false, false, nullptr, nullptr, nullptr, "HDR4:Unknown:Unknown:77:0.0 - bad\n"},
-      {M::MsgInternal, 0, false, false, P, "/usr/src/port/Port_Env.cpp", "1.7", "HDR4:Portability:Port_Env.cpp:77:1.7 - bad\n"},
-      {M::MsgInternal, 0, false, false, P, "a/b\\c/d.cpp", "$Revision:2.3$", "HDR4:Portability:c/d.cpp:77:2.3 - bad\n"},
-      {M::MsgInternal, 0, false, false, P, "plain", "$Revision$", "HDR4:Portability:plain:77:$Revision$ - bad\n"},
-      {M::MsgInternal, 0, false, false, P, "x.cpp", "$Revision:  $", "HDR4:Portability:x.cpp:77:$Revision:  $ - bad\n"},
-      {M::MsgInternal, 0, false, false, P, "x.cpp", "$Revision: 1.2 $ x", "HDR4:Portability:x.cpp:77:$Revision: 1.2 $ x - bad\n"},
-      {M::MsgInternal, 0, false, false, P, scrambled.c_str(), rev, "HDR4:Portability:Port_Enc.cpp:77:1.51 - bad\n"},
+      {M::MsgInternal, 0, false, false, nullptr, nullptr, nullptr,
+       "HDR4:Unknown:Unknown:77:0.0 - bad\n"},
+      {M::MsgInternal, 0, false, false, P, "/usr/src/port/Port_Env.cpp", "1.7",
+       "HDR4:Portability:Port_Env.cpp:77:1.7 - bad\n"},
+      {M::MsgInternal, 0, false, false, P, "a/b\\c/d.cpp", "$Revision:2.3$",
+       "HDR4:Portability:c/d.cpp:77:2.3 - bad\n"},
+      {M::MsgInternal, 0, false, false, P, "plain", "$Revision$",
+       "HDR4:Portability:plain:77:$Revision$ - bad\n"},
+      {M::MsgInternal, 0, false, false, P, "x.cpp", "$Revision:  $",
+       "HDR4:Portability:x.cpp:77:$Revision:  $ - bad\n"},
+      {M::MsgInternal, 0, false, false, P, "x.cpp", "$Revision: 1.2 $ x",
+       "HDR4:Portability:x.cpp:77:$Revision: 1.2 $ x - bad\n"},
+      {M::MsgInternal, 0, false, false, P, scrambled.c_str(), rev,
+       "HDR4:Portability:Port_Enc.cpp:77:1.51 - bad\n"},
       // Not message types.
       {static_cast<M::MsgType>(9), 0, false, false, P, path, rev, ""},
       {static_cast<M::MsgType>(15), 0, false, false, P, path, rev, ""},
@@ -172,9 +188,10 @@ TEST_F(MsgManDefaultTest, HeaderLineForEachTypeNumberAndSwitch) {
     setEnv("VMR_PORTABILITY_MSGMAN_MACRO_SRC", row.source ? "1" : nullptr);
     LineRecorder manager;
     manager.printMsg(row.type, L"bad\n", row.num, row.module, row.file, 77, row.revision);
-    const std::string label = "type " + std::to_string(row.type) + " num " + std::to_string(row.num) +
-                              (row.noHeader ? " noHeader" : "") + (row.source ? " source" : "") +
-                              " file " + str(row.file) + " rev " + str(row.revision);
+    const std::string label = "type " + std::to_string(row.type) + " num " +
+                              std::to_string(row.num) + (row.noHeader ? " noHeader" : "") +
+                              (row.source ? " source" : "") + " file " + str(row.file) + " rev " +
+                              str(row.revision);
     if (row.expected.empty()) {
       EXPECT_TRUE(manager.writes.empty()) << label;
     } else {
@@ -216,7 +233,8 @@ class MessageRecorder : public Port_MsgManDefault {
   std::string last;
 };
 
-using FmtOp = void (Port_MsgMan::*)(const char*, const char*, int, const char*, const char*, va_list);
+using FmtOp = void (Port_MsgMan::*)(const char*, const char*, int, const char*, const char*,
+                                    va_list);
 using NumOp = void (Port_MsgMan::*)(const char*, const char*, int, const char*, int, va_list);
 
 void callFmt(Port_MsgMan& m, FmtOp op, const char* fmt, ...) {
@@ -279,10 +297,12 @@ TEST_F(MsgManDefaultTest, CountsAndTypeSwitches) {
   for (int t = 0; t <= 9; ++t) m.printMsg(static_cast<M::MsgType>(t), L"x\n", "P", "f", 1, "r");
   EXPECT_EQ(m.writes.size(), 9u);
   const auto counts = [&m] {
-    return std::vector<int>{m.getStatCount(), m.getErrCount(),   m.getWarnCount(),      m.getInfoCount(),
-                            m.getIntCount(),  m.getFatalCount(), m.getUserFatalCount(), m.getDbgCount()};
+    return std::vector<int>{m.getStatCount(),      m.getErrCount(), m.getWarnCount(),
+                            m.getInfoCount(),      m.getIntCount(), m.getFatalCount(),
+                            m.getUserFatalCount(), m.getDbgCount()};
   };
-  EXPECT_EQ(counts(), (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1})) << "exception reports are not counted";
+  EXPECT_EQ(counts(), (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1}))
+      << "exception reports are not counted";
   m.printMsg(M::MsgError, nullptr, "P", "f", 1, "r");
   EXPECT_EQ(m.getErrCount(), 1) << "a null text is dropped";
 
@@ -293,18 +313,21 @@ TEST_F(MsgManDefaultTest, CountsAndTypeSwitches) {
   m.writes.clear();
   for (int t = 0; t <= 8; ++t) m.printMsg(static_cast<M::MsgType>(t), L"x\n", "P", "f", 1, "r");
   EXPECT_EQ(m.writes.size(), 8u);
-  EXPECT_EQ(counts(), (std::vector<int>{2, 2, 1, 2, 2, 2, 2, 2})) << "warnings neither written nor counted";
+  EXPECT_EQ(counts(), (std::vector<int>{2, 2, 1, 2, 2, 2, 2, 2}))
+      << "warnings neither written nor counted";
 
   const std::vector<std::pair<int, bool>> on = {{15, false}, {0, true}, {1, false}, {2, true},
                                                 {3, true},   {4, true}, {5, true},  {6, true},
                                                 {7, true},   {8, true}, {9, false}, {12, false}};
-  for (auto [type, expected] : on) EXPECT_EQ(m.isMsgOn(static_cast<M::MsgType>(type)), expected) << type;
+  for (auto [type, expected] : on)
+    EXPECT_EQ(m.isMsgOn(static_cast<M::MsgType>(type)), expected) << type;
   m.turnOnMsg(M::MsgWarning);
   EXPECT_TRUE(m.isMsgOn(M::MsgWarning));
   for (int t : {0, 1, 2, 3, 4, 7, 8}) m.turnOffMsg(static_cast<M::MsgType>(t));
   m.writes.clear();
   for (int t = 0; t <= 8; ++t) m.printMsg(static_cast<M::MsgType>(t), L"x\n", "P", "f", 1, "r");
-  EXPECT_EQ(m.writes, (std::vector<std::string>{"5|HDR5:P:f:1:r - x\n" + kTrailer, "6|HDR6:P - x\n"}));
+  EXPECT_EQ(m.writes,
+            (std::vector<std::string>{"5|HDR5:P:f:1:r - x\n" + kTrailer, "6|HDR6:P - x\n"}));
 
   m.resetStatCount();
   m.resetErrCount();
@@ -322,9 +345,9 @@ TEST_F(MsgManDefaultTest, SettingsAndEnvironmentReadAtConstruction) {
     const char* value;
     int width;
   };
-  const std::vector<Row> rows = {{nullptr, 80}, {"60", 80},       {"80", 80},         {"81", 81},
-                                 {"120", 120},  {"120abc", 120}, {"abc", 80},        {"", 80},
-                                 {"-500", 80},  {"99999999999", INT_MAX}};
+  const std::vector<Row> rows = {
+      {nullptr, 80},   {"60", 80},  {"80", 80}, {"81", 81},   {"120", 120},
+      {"120abc", 120}, {"abc", 80}, {"", 80},   {"-500", 80}, {"99999999999", INT_MAX}};
   for (const Row& row : rows) {
     setEnv("VMR_MAXLINEWIDTH", row.value);
     Port_MsgManDefault m("named");
@@ -386,7 +409,12 @@ TEST_F(MsgManDefaultTest, OutputNewlineRules) {
       {M::MsgStatus, {"s1", "s2"}, "", "s1\ns2"},
       {M::MsgDebug, {"d\n"}, "", "d\n"},
       {M::MsgError, {}, "", ""},
-      {M::MsgError, {"Gr\xFC\xDF" "e\n"}, "Gr\xFC\xDF" "e\n", ""},
+      {M::MsgError,
+       {"Gr\xFC\xDF"
+        "e\n"},
+       "Gr\xFC\xDF"
+       "e\n",
+       ""},
       {static_cast<M::MsgType>(9), {"a\n"}, "", ""},
   };
   Port_MsgManDefault m;
@@ -394,7 +422,8 @@ TEST_F(MsgManDefaultTest, OutputNewlineRules) {
     const std::vector<std::wstring> text = wides(row.lines);
     std::vector<const wchar_t*> lines;
     for (const std::wstring& l : text) lines.push_back(l.c_str());
-    const Console c = capture([&] { m.output(row.type, lines.data(), static_cast<int>(lines.size())); });
+    const Console c =
+        capture([&] { m.output(row.type, lines.data(), static_cast<int>(lines.size())); });
     std::string label = "type " + std::to_string(row.type);
     for (const std::string& l : row.lines) label += " [" + l + "]";
     EXPECT_EQ(c.err, row.err) << label;
@@ -428,8 +457,17 @@ TEST_F(MsgManDefaultTest, FormatCleansAndBreaks) {
       {M::MsgInternal, 0, 80, "bad\nthing\n", "bad\n|thing"},
       {M::MsgUserFatal, 0, 80, "x\n\n", "x\n"},
       {M::MsgError, 0, 80, "bad\nthing\n", "bad\n|thing\n"},
-      {M::MsgError, 1, 80, "a\x01" "b\tc\x7F" "d\x85" "e\xE9\n", "a b\tc d e?\n"},  // the log shows non-ASCII as '?'
-      {M::MsgError, 0, 80, "a\x01" "b\n", "a\x01" "b\n"},
+      {M::MsgError, 1, 80,
+       "a\x01"
+       "b\tc\x7F"
+       "d\x85"
+       "e\xE9\n",
+       "a b\tc d e?\n"},  // the log shows non-ASCII as '?'
+      {M::MsgError, 0, 80,
+       "a\x01"
+       "b\n",
+       "a\x01"
+       "b\n"},
       {M::MsgError, 1, 80, "", ""},
   };
   Port_MsgManDefault m;
@@ -437,8 +475,8 @@ TEST_F(MsgManDefaultTest, FormatCleansAndBreaks) {
     int count = -1;
     const std::wstring text = W(row.text);
     wchar_t** lines = m.msgFormat(row.type, row.clean, row.width, text.c_str(), &count);
-    EXPECT_EQ(joined(lines, count), row.lines) << "type " << row.type << " clean " << int(row.clean) << " ["
-                                               << row.text << "]";
+    EXPECT_EQ(joined(lines, count), row.lines)
+        << "type " << row.type << " clean " << int(row.clean) << " [" << row.text << "]";
     Port::wcsdel(lines, count);
   }
   int count = -1;
@@ -455,9 +493,9 @@ TEST(MsgLanguageDeathTest, LanguageFromTheEnvironment) {
     bool japanese;
   };
   const std::vector<Row> rows = {
-      {nullptr, nullptr, nullptr, false}, {"de:en_US", nullptr, nullptr, false},
-      {"fr", nullptr, nullptr, false},    {"fr:jp", nullptr, nullptr, true},
-      {"japanese", nullptr, nullptr, true}, {"en:japanese", nullptr, nullptr, false},
+      {nullptr, nullptr, nullptr, false},      {"de:en_US", nullptr, nullptr, false},
+      {"fr", nullptr, nullptr, false},         {"fr:jp", nullptr, nullptr, true},
+      {"japanese", nullptr, nullptr, true},    {"en:japanese", nullptr, nullptr, false},
       {nullptr, nullptr, "ja_JP.UTF-8", true}, {"", "ja_JP", "C", true},
       {nullptr, "C", "ja_JP", false},
   };
@@ -485,8 +523,13 @@ TEST(MsgManDefaultDeathTest, JapaneseTextsKeepTheirControlCharacters) {
         setEnv("LANGUAGE", "japanese");
         Port_MsgManDefault m;
         int count = 0;
-        wchar_t** lines = m.msgFormat(M::MsgError, 1, 80, L"a\x01" L"b\n", &count);
-        const bool kept = count == 1 && std::wcscmp(lines[0], L"a\x01" L"b\n") == 0;
+        wchar_t** lines = m.msgFormat(M::MsgError, 1, 80,
+                                      L"a\x01"
+                                      L"b\n",
+                                      &count);
+        const bool kept = count == 1 && std::wcscmp(lines[0],
+                                                    L"a\x01"
+                                                    L"b\n") == 0;
         Port::wcsdel(lines, count);
         std::exit(kept ? 0 : 1);
       },
@@ -497,12 +540,14 @@ TEST_F(MsgManDefaultTest, MessagesReachTheRightStreamBrokenAtTheWidth) {
   Port_MsgManDefault m;
   m.setMaxLineWidth(30);
   Console c = capture([&] {
-    m.printMsg(M::MsgError, L"The quick brown fox jumps over the lazy dog.\n", 0, "Portability", "f", 1, "r");
+    m.printMsg(M::MsgError, L"The quick brown fox jumps over the lazy dog.\n", 0, "Portability",
+               "f", 1, "r");
   });
   EXPECT_EQ(c.err, "HDR0:Portability - The quick\n   brown fox jumps over the\n   lazy dog.\n");
   EXPECT_EQ(c.out, "");
   c = capture([&] {
-    m.printMsg(M::MsgStatus, L"The quick brown fox jumps over the lazy dog.\nSecond line\n", "P", "f", 1, "r");
+    m.printMsg(M::MsgStatus, L"The quick brown fox jumps over the lazy dog.\nSecond line\n", "P",
+               "f", 1, "r");
   });
   EXPECT_EQ(c.out, "The quick brown fox jumps over\nthe lazy dog.\nSecond line\n");
   EXPECT_EQ(c.err, "");
@@ -515,7 +560,9 @@ TEST_F(MsgManDefaultTest, MessagesReachTheRightStreamBrokenAtTheWidth) {
   // A word longer than the width is cut at the width.
   EXPECT_EQ(c.err, "HDR4:Portability:Port_List.cpp\n   :42:1.9 - Null pointer in\n   list.\n");
   m.setMaxLineWidth(0);
-  c = capture([&] { m.printMsg(M::MsgWarning, L"no breaking at all in this long text\n", "P", "f", 1, "r"); });
+  c = capture([&] {
+    m.printMsg(M::MsgWarning, L"no breaking at all in this long text\n", "P", "f", 1, "r");
+  });
   EXPECT_EQ(c.err, "HDR1:P - no breaking at all in this long text\n");
 }
 
@@ -573,9 +620,9 @@ TEST_F(MsgManDefaultTest, DerivedClassReplacesTheWriting) {
   });
   EXPECT_EQ(c.err, "");
   EXPECT_EQ(c.out, "");
-  const std::vector<std::string> fatal = {"HDR5:P:f:1:r - stop+", "   This process will+", "   now terminate.+",
-                                          "   For help with+",     "   this error,+",        "   contact Vexmar+",
-                                          "   technical+",         "   support.+"};
+  const std::vector<std::string> fatal = {
+      "HDR5:P:f:1:r - stop+", "   This process will+", "   now terminate.+", "   For help with+",
+      "   this error,+",      "   contact Vexmar+",    "   technical+",      "   support.+"};
   std::vector<std::string> expected = {"HDR1:P - alpha beta+", "   gamma delta+", "   epsilon\n"};
   expected.insert(expected.end(), fatal.begin(), fatal.end());
   EXPECT_EQ(m.received, expected);
@@ -615,8 +662,8 @@ TEST_F(MsgManDefaultTest, MessagesFromSeveralThreadsDoNotInterleave) {
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([&, t] {
         for (int i = 0; i < kMessages; ++i) {
-          const std::wstring text = L"t" + std::to_wstring(t) + L" m" + std::to_wstring(i) +
-                                    L" aaaa bbbb cccc dddd\n";
+          const std::wstring text =
+              L"t" + std::to_wstring(t) + L" m" + std::to_wstring(i) + L" aaaa bbbb cccc dddd\n";
           sink.printMsg(M::MsgError, text.c_str(), "P", "f", 1, "r");
           console.printMsg(M::MsgError, text.c_str(), "P", "f", 1, "r");
         }
@@ -697,7 +744,8 @@ TEST_F(MsgManDefaultTest, GraphicalToolsShowFatalMessagesInABox) {
   const std::string savedPreload = oldPreload ? oldPreload : "";
   const std::string savedAsan = oldAsan ? oldAsan : "";
   setEnv("LD_PRELOAD", module.c_str());
-  setEnv("ASAN_OPTIONS", (savedAsan + (savedAsan.empty() ? "" : ":") + "verify_asan_link_order=0").c_str());
+  setEnv("ASAN_OPTIONS",
+         (savedAsan + (savedAsan.empty() ? "" : ":") + "verify_asan_link_order=0").c_str());
   EXPECT_EXIT(
       {
         Port::SetMessageBoxPresenter(&presentOnStderr);
@@ -711,8 +759,8 @@ TEST_F(MsgManDefaultTest, GraphicalToolsShowFatalMessagesInABox) {
         std::exit(m.getFatalCount() == 1 && m.getUserFatalCount() == 1 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0),
-      ::testing::Eq("[Vexmar|HDR5:P:f:1:r - Out of disk space.\n" + kTrailer + "][Vexmar|HDR6:P:3 - Bad input\n]" +
-                    "HDR0:P - e\n"));
+      ::testing::Eq("[Vexmar|HDR5:P:f:1:r - Out of disk space.\n" + kTrailer +
+                    "][Vexmar|HDR6:P:3 - Bad input\n]" + "HDR0:P - e\n"));
   setEnv("LD_PRELOAD", oldPreload ? savedPreload.c_str() : nullptr);
   setEnv("ASAN_OPTIONS", oldAsan ? savedAsan.c_str() : nullptr);
 }

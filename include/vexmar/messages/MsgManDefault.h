@@ -61,10 +61,12 @@ class Port_MsgManDefault : public Port_MsgMan {
 
   // Writes `count` broken lines of a message of `type` (dropped when the type
   // is switched off): status and debug on standard output, other types on
-  // standard error, converted to the narrow encoding of the locale. Internal,
-  // fatal and user-fatal lines each end with a newline; other lines get one
-  // only where the text did not end them itself (see the line-end rule in
-  // MsgManDefault.cpp). The stream is flushed.
+  // standard error, converted to the narrow encoding of the locale, in one
+  // write. Internal, fatal and user-fatal lines each end with a newline. Other
+  // lines get one only where the text did not end them itself: not a lone
+  // "\n", not the last line, not before a line that begins with "\n" or is
+  // blanks and "\n", and, for a line holding a newline, only when it is blanks
+  // and that newline. The stream is flushed, also when there are no lines.
   void output(MsgType type, const wchar_t** lines, int count) override;
   // Writes one finished header line under the output mutex: nothing for a
   // disabled manager unless the type is fatal or user fatal; fatal and
@@ -104,13 +106,13 @@ class Port_MsgManDefault : public Port_MsgMan {
   // type's counter raised (not for exception reports), then msgWrite and
   // flush are called. A null module or file shows as "Unknown", a null
   // revision as "0.0".
-  void msgMessage(MsgType type, const wchar_t* text, int num, const char* module,
-                  const char* file, int line, const char* revision) override;
+  void msgMessage(MsgType type, const wchar_t* text, int num, const char* module, const char* file,
+                  int line, const char* revision) override;
   // The same as msgMessage; the second form with number 0.
   void printMsg(MsgType type, const wchar_t* text, int num, const char* module, const char* file,
                 int line, const char* revision) override;
-  void printMsg(MsgType type, const wchar_t* text, const char* module, const char* file,
-                int line, const char* revision) override;
+  void printMsg(MsgType type, const wchar_t* text, const char* module, const char* file, int line,
+                const char* revision) override;
 
   // Issue a message of the type: the number comes from the catalogue entry of
   // (module, fmt) (0 without one) and the text from
@@ -134,22 +136,22 @@ class Port_MsgManDefault : public Port_MsgMan {
 
   // The same by catalogue number: the text from Port_MsgDispatcher::parseMsgByNum
   // of the entry for (module, num), the number as given.
-  void msgStatusByNum(const char* module, const char* file, int line, const char* revision,
-                      int num, va_list args) override;
-  void msgErrorByNum(const char* module, const char* file, int line, const char* revision,
-                     int num, va_list args) override;
-  void msgInfoByNum(const char* module, const char* file, int line, const char* revision,
-                    int num, va_list args) override;
+  void msgStatusByNum(const char* module, const char* file, int line, const char* revision, int num,
+                      va_list args) override;
+  void msgErrorByNum(const char* module, const char* file, int line, const char* revision, int num,
+                     va_list args) override;
+  void msgInfoByNum(const char* module, const char* file, int line, const char* revision, int num,
+                    va_list args) override;
   void msgWarningByNum(const char* module, const char* file, int line, const char* revision,
                        int num, va_list args) override;
   void msgInternalByNum(const char* module, const char* file, int line, const char* revision,
                         int num, va_list args) override;
-  void msgFatalByNum(const char* module, const char* file, int line, const char* revision,
-                     int num, va_list args) override;
+  void msgFatalByNum(const char* module, const char* file, int line, const char* revision, int num,
+                     va_list args) override;
   void msgUserFatalByNum(const char* module, const char* file, int line, const char* revision,
                          int num, va_list args) override;
-  void msgDebugByNum(const char* module, const char* file, int line, const char* revision,
-                     int num, va_list args) override;
+  void msgDebugByNum(const char* module, const char* file, int line, const char* revision, int num,
+                     va_list args) override;
 
   // Messages counted per type since construction or the last reset.
   int getStatCount() const override;
