@@ -363,6 +363,12 @@ TEST_F(MsgManDefaultTest, SettingsAndEnvironmentReadAtConstruction) {
   LineRecorder later;
   later.printMsg(M::MsgError, L"x\n", "P", "f", 1, "r");
   EXPECT_EQ(later.last(), "0|HDR0 - x\n");
+  setEnv("VMR_PORTABILITY_MSGMAN_MACRO_SRC", "");
+  later.printMsg(M::MsgError, L"x\n", "P", "f", 1, "r");
+  EXPECT_EQ(later.last(), "0|HDR0:P:0 - \"f\" Line 1: x\n") << "the source switch is read per message";
+  setEnv("VMR_PORTABILITY_MSGMAN_MACRO_SRC", nullptr);
+  later.printMsg(M::MsgError, L"x\n", "P", "f", 1, "r");
+  EXPECT_EQ(later.last(), "0|HDR0 - x\n");
 
   m.setMaxLineWidth(-5);
   EXPECT_EQ(m.getMaxLineWidth(), -5);
