@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "env/PathListImp.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/FileSystem.h"
 #include "platform/PlatformIdentity.h"
 #include "vexmar/env/PathList.h"
@@ -107,6 +108,14 @@ std::string FindLibrary(const std::string& name, const std::string& extraDirs,
   }
   // No drive letters to upper-case on this platform.
   return found.empty() ? found : Absolute(found);
+}
+
+std::string PortabilityLibraryDirectory() {
+  static const char kInThisLibrary = 0;
+  const std::string file = Port::platform::ModuleFileOf(&kInThisLibrary);
+  const std::size_t slash = file.rfind('/');
+  if (slash == std::string::npos) return {};
+  return Absolute(slash == 0 ? "/" : file.substr(0, slash));
 }
 
 std::string BaseFileName(const std::string& path) {

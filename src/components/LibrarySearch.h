@@ -26,6 +26,13 @@ std::string FindLibrary(const std::string& name, const std::string& extraDirs,
 // letter upper-case and the rest lower-case, then "_Init".
 std::string ScriptInitName(const std::string& path);
 
+// PortabilityLibraryDirectory()
+//
+// The directory of the file this library was loaded from, where the
+// component libraries of an installation beside it are found; empty when the
+// system cannot tell. Any thread.
+std::string PortabilityLibraryDirectory();
+
 // BaseFileName()
 //
 // `path` without its directory part.

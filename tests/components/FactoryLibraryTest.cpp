@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ComponentTestSupport.h"
 #include "components/LibrarySearch.h"
@@ -150,6 +152,29 @@ TEST_F(FactoryLibraryTest, FactoryReplacedAfterLoadStaysOnUnload) {
   EXPECT_EQ(own->Count(), 1) << "only the library's own registrations go";
   KexP::Factory::UnRegisterFactory(own);
   EXPECT_EQ(factories.deleted, 1);
+}
+
+TEST_F(FactoryLibraryTest, ConcurrentLoadsLeaveOneLibraryWithItsFactory) {
+  constexpr int kThreads = 4;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([] {
+      for (int i = 0; i < 50; ++i) {
+        EXPECT_TRUE(KexP::Factory::LoadLibraryFactory("libKexTestWidget"));
+        EXPECT_TRUE(KexP::Factory::CreateInstanceRef(kextest::WidgetClassId()));
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_TRUE(KexP::Factory::UnloadLibraryFactory("libKexTestWidget"));
+  EXPECT_EQ(KexP::Factory::CreateInstance(kextest::WidgetClassId()), nullptr);
+}
+
+TEST_F(FactoryLibraryTest, KnowsTheDirectoryOfThePortabilityLibrary) {
+  const std::string dir = KexP::detail::PortabilityLibraryDirectory();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_EQ(dir[0], '/');
+  EXPECT_TRUE(std::filesystem::exists(dir + "/libPortability.so")) << dir;
 }
 
 // The load messages, read once per process: each case runs in a new process.

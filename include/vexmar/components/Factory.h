@@ -147,7 +147,8 @@ class Factory {
   // UnloadLibraryFactory()
   //
   // Finds the library as loading does and, when the factory loaded it,
-  // removes the factories it registered and releases it. False when no file
+  // removes the factories it registered and releases it; no exit entry point
+  // runs. Instances made by the library must be gone before. False when no file
   // is found or the library stayed loaded; true otherwise, also for a library
   // the factory never loaded.
   static bool UnloadLibraryFactory(const Port::StringBase<char>& name);
