@@ -1,7 +1,8 @@
 // Factory.cpp
 //
 // KexP::Factory, the static facade over the process-wide factory, and the
-// identifiers of the factory's interfaces.
+// identifiers of the factory's interfaces (never destroyed, as Init objects
+// use them during static destruction).
 #include "vexmar/components/Factory.h"
 
 #include "components/FactoryImpl.h"
@@ -10,8 +11,8 @@
 namespace KexI {
 
 const Port::XUID& IKexDebug::ComponentId() {
-  static const Port::XUID id(0x95060BF04F6442C7ULL, 0xAE7623F9C9FD5ECBULL);
-  return id;
+  static const Port::XUID* const id = new Port::XUID(0x95060BF04F6442C7ULL, 0xAE7623F9C9FD5ECBULL);
+  return *id;
 }
 
 }  // namespace KexI
@@ -19,8 +20,8 @@ const Port::XUID& IKexDebug::ComponentId() {
 namespace KexP {
 
 const Port::XUID& IFactoryAPI::Id() {
-  static const Port::XUID id(0x18DD76B41EFA4D83ULL, 0x886057C14F43D193ULL);
-  return id;
+  static const Port::XUID* const id = new Port::XUID(0x18DD76B41EFA4D83ULL, 0x886057C14F43D193ULL);
+  return *id;
 }
 
 KexI::IInterface* Factory::CreateInstance(const Port::XUID& id) {

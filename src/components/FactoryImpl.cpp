@@ -21,10 +21,6 @@ constexpr const char* kUnknownLibrary = "unknown library";
 
 using ScriptInit = int (*)(Tcl_Interp*);
 
-// The libraries this thread is loading, most recent last: whose factories
-// its registrations are.
-thread_local std::vector<Port::StringBase<char>> tLoading;
-
 bool SwitchIsOn(const char* name) {
   const char* value = Port::platform::getEnvironmentVariable(name);
   if (value == nullptr) return false;
@@ -47,7 +43,7 @@ void PrintLibraryLine(const std::string& path) {
   std::fflush(stdout);
 }
 
-// Calls `pop` when the scope ends, however it ends.
+// Runs a function when the scope ends, however it ends.
 template <class F>
 class AtScopeEnd {
  public:
@@ -180,7 +176,7 @@ void FactoryImpl::ReportRegistered(const Port::XUID& id) {
   Port::StringBase<char> library(kUnknownLibrary);
   {
     Port::ThrGuard<Port_ThrMutex> guard(libraryMutex_);
-    if (!loadingStack_.empty()) library = loadingStack_.back();
+    if (!loadingStack_.empty()) library = loadingStack_.back().path;
   }
   static_cast<KexI::IKexDebug*>(debug->get())->FactoryRegistered(id, library);
 }
@@ -191,16 +187,12 @@ void FactoryImpl::ReportUnregistered(const Port::XUID& id) {
   static_cast<KexI::IKexDebug*>(debug->get())->FactoryUnregistered(id);
 }
 
-void FactoryImpl::PushLoading(const Port::StringBase<char>& path) {
-  Port::ThrGuard<Port_ThrMutex> guard(libraryMutex_);
-  loadingStack_.push_back(path);
-}
-
 void FactoryImpl::PopLoading(const Port::StringBase<char>& path) {
   Port::ThrGuard<Port_ThrMutex> guard(libraryMutex_);
-  // The most recent entry of this path: another thread's later push stays.
+  // This thread's most recent entry: another thread's later push stays.
+  const std::thread::id self = std::this_thread::get_id();
   for (auto it = loadingStack_.rbegin(); it != loadingStack_.rend(); ++it) {
-    if (std::strcmp(it->GetBuffer(), path.GetBuffer()) == 0) {
+    if (it->thread == self && std::strcmp(it->path.GetBuffer(), path.GetBuffer()) == 0) {
       loadingStack_.erase(std::next(it).base());
       return;
     }
@@ -208,9 +200,16 @@ void FactoryImpl::PopLoading(const Port::StringBase<char>& path) {
 }
 
 void FactoryImpl::RecordRegistration(const Port::XUID& id, KexI::IFactory* factory) {
-  if (tLoading.empty()) return;
+  // The library is the one this thread is loading; the shared stack may have
+  // another thread's on top.
+  const std::thread::id self = std::this_thread::get_id();
   Port::ThrGuard<Port_ThrMutex> guard(libraryMutex_);
-  registeredBy_[tLoading.back()].emplace_back(id, factory);
+  for (auto it = loadingStack_.rbegin(); it != loadingStack_.rend(); ++it) {
+    if (it->thread == self) {
+      registeredBy_[it->path].emplace_back(id, factory);
+      return;
+    }
+  }
 }
 
 void FactoryImpl::RemoveRegistrationsOf(const Port::StringBase<char>& path) {
@@ -259,13 +258,9 @@ bool FactoryImpl::Load(const std::string& name, const std::string& extraDirs, Tc
     Port::ThrGuard<Port_ThrMutex> guard(libraryMutex_);
     const auto it = libraries_.find(key);
     if (it != libraries_.end()) library = it->second;
-    loadingStack_.push_back(key);
+    loadingStack_.push_back({key, std::this_thread::get_id()});
   }
-  tLoading.push_back(key);
-  const AtScopeEnd pop([this, &key] {
-    tLoading.pop_back();
-    PopLoading(key);
-  });
+  const AtScopeEnd pop([this, &key] { PopLoading(key); });
 
   if (library) {
     if (interp != nullptr) RunScriptInit(*library, path, interp);
@@ -297,7 +292,7 @@ bool FactoryImpl::UnloadLibraryFactory(const Port::StringBase<char>& name,
     Port::ThrGuard<Port_ThrMutex> guard(libraryMutex_);
     const auto it = libraries_.find(key);
     if (it != libraries_.end()) library = it->second;
-    loadingStack_.push_back(key);
+    loadingStack_.push_back({key, std::this_thread::get_id()});
   }
   const AtScopeEnd pop([this, &key] { PopLoading(key); });
   if (!library) return true;

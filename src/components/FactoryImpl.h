@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,11 @@ class FactoryImpl : public IFactoryAPI {
     }
   };
   using Registration = std::pair<Port::XUID, KexI::IFactory*>;
+  // A library being loaded or unloaded, and by which thread.
+  struct Loading {
+    Port::StringBase<char> path;
+    std::thread::id thread;
+  };
 
   // Removes the entry for `id` when it holds `only` (any factory for null)
   // and reports it; the reference goes when the returned hold does.
@@ -71,7 +77,6 @@ class FactoryImpl : public IFactoryAPI {
   void ReportRegistered(const Port::XUID& id);
   void ReportUnregistered(const Port::XUID& id);
   DebugHold DebugComponent();
-  void PushLoading(const Port::StringBase<char>& path);
   void PopLoading(const Port::StringBase<char>& path);
   void RecordRegistration(const Port::XUID& id, KexI::IFactory* factory);
   void RemoveRegistrationsOf(const Port::StringBase<char>& path);
@@ -84,7 +89,7 @@ class FactoryImpl : public IFactoryAPI {
   std::map<Port::StringBase<char>, std::shared_ptr<PortDynamicLib>, PathLess> libraries_;
   std::map<Port::StringBase<char>, std::vector<Registration>, PathLess> registeredBy_;
   DebugHold debug_;
-  std::vector<Port::StringBase<char>> loadingStack_;
+  std::vector<Loading> loadingStack_;
 };
 
 namespace detail {

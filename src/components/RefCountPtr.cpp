@@ -1,18 +1,20 @@
 // RefCountPtr.cpp
 //
 // Identifiers of the root and counting interfaces, and counting through them.
+// The identifiers are never destroyed: Init objects use them during static
+// destruction.
 #include "vexmar/components/RefCountPtr.h"
 
 namespace KexI {
 
 const Port::XUID& IInterfaceId() {
-  static const Port::XUID id(0xC569A98287C54D45ULL, 0x8A2C17B796723BDCULL);
-  return id;
+  static const Port::XUID* const id = new Port::XUID(0xC569A98287C54D45ULL, 0x8A2C17B796723BDCULL);
+  return *id;
 }
 
 const Port::XUID& IRefCount::Id() {
-  static const Port::XUID id(0xF35246530FB84605ULL, 0xA6C16E80946A2CDDULL);
-  return id;
+  static const Port::XUID* const id = new Port::XUID(0xF35246530FB84605ULL, 0xA6C16E80946A2CDDULL);
+  return *id;
 }
 
 void AddRef(IInterface* object) {
@@ -34,8 +36,8 @@ void Release(IInterface* object) {
 namespace CommonI {
 
 const Port::XUID& IRefCounted::Id() {
-  static const Port::XUID id(0xBD8DFA94CDE44FF9ULL, 0xBF0DE1D6F4984649ULL);
-  return id;
+  static const Port::XUID* const id = new Port::XUID(0xBD8DFA94CDE44FF9ULL, 0xBF0DE1D6F4984649ULL);
+  return *id;
 }
 
 namespace detail {
