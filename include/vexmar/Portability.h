@@ -15,6 +15,8 @@
 #include "vexmar/foundation/StringBase.h"
 #include "vexmar/foundation/StringExp.h"
 #include "vexmar/foundation/Thread.h"
+#include "vexmar/foundation/UtStr.h"
+#include "vexmar/foundation/UtStrText.h"
 #include "vexmar/foundation/VmrAlloc.h"
 #include "vexmar/memory/DynamicArray.h"
 #include "vexmar/memory/TypedArrays.h"
