@@ -33,6 +33,10 @@ bool Exists(const std::string& path) {
   return fs::exists(fs::path(OsForm(path)), error);
 }
 
+bool HasDirectoryPart(const std::string& name) {
+  return name.find_first_of("/\\") != std::string::npos;
+}
+
 std::vector<std::string> ExtraDirectories(const std::string& extraDirs) {
   std::vector<std::string> out;
   std::size_t start = 0;
@@ -73,7 +77,10 @@ std::string Join(const std::string& dir, const std::string& rest) {
 // Step through the candidates of one name; empty when none exists.
 std::string Search(const std::string& name, const std::vector<std::string>& roots,
                    const std::vector<std::string>& extra) {
-  if (Exists(name)) return OsForm(name);
+  // A name with a directory part is a file of its own; a bare name is never
+  // taken from the current directory, where anyone may have put a file of
+  // that name.
+  if (HasDirectoryPart(name) && Exists(name)) return OsForm(name);
   const std::string platformDir = Port::platform::identity().directory;
   for (const char* folder : {"lib", "bin"}) {
     for (const std::string& root : roots) {

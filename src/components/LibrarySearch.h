@@ -12,7 +12,8 @@ namespace KexP::detail {
 // FindLibrary()
 //
 // The absolute, lexically normal path of the first existing candidate for
-// `name`, or the empty text. `rootsRequired` takes the installation roots
+// `name`, or the empty text. A name with a directory part is tried as a file
+// first; a bare name never names a file of the current directory. `rootsRequired` takes the installation roots
 // from Port::VexmarPath::GetInstance() (which may end the process); otherwise
 // only the roots that are set and usable are searched, without any message.
 // Any thread.

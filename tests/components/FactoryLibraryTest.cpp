@@ -78,6 +78,22 @@ TEST_F(FactoryLibraryTest, SearchFindsLibrariesWhereTheyLive) {
   }
 }
 
+// A file put in the current directory under a component's name is not
+// loaded in its place; naming it with a directory part still finds it.
+TEST_F(FactoryLibraryTest, BareNamesAreNotTakenFromTheCurrentDirectory) {
+  ScratchDir here;
+  const std::string planted = here.Touch("libKexPlanted.so");
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(here.path());
+  const std::string bare = Found("libKexPlanted");
+  const std::string bareWithSuffix = Found("libKexPlanted.so");
+  const std::string dotted = Found("./libKexPlanted");
+  std::filesystem::current_path(saved);
+  EXPECT_EQ(bare, "");
+  EXPECT_EQ(bareWithSuffix, "");
+  EXPECT_EQ(dotted, planted);
+}
+
 TEST_F(FactoryLibraryTest, ScriptInitNames) {
   const struct {
     const char* path;

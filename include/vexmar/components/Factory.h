@@ -81,7 +81,9 @@ class IFactoryAPI : public KexI::IInterface {
 // the factory holds its locks only around its tables, never while it calls
 // into a component, so components may call back into it.
 //
-// Library search (loading and unloading): a file of exactly `name`; else
+// Library search (loading and unloading): when `name` has a directory part,
+// the file of exactly that name (a bare name is never taken from the current
+// directory); else
 // "<root>/lib/lin64/<name>" for every installation root in order, then
 // "<root>/bin/lin64/<name>" for every root, then "<dir>/<name>" for every
 // directory of the ';'-separated `extraDirs` that exists; the first existing
