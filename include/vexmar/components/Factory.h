@@ -6,9 +6,9 @@
 // finds and loads component libraries ("InstFactoryEntry" registers their
 // factories) and unloads them again.
 //
-//   if (KexP::Factory::LoadLibraryFactory("libSvcC_Widget"))
-//     CommonI::RefCountPtr<KexI::IInterface> w = KexP::Factory::CreateInstanceRef(widgetId);
-//   KexP::Factory::UnloadLibraryFactory("libSvcC_Widget");
+//   KexP::Factory::LoadLibraryFactory("libSvcC_Widget");   // false when no file is found
+//   CommonI::RefCountPtr<KexI::IInterface> w = KexP::Factory::CreateInstanceRef(widgetId);
+//   if (!w) { /* no factory for widgetId */ }
 #pragma once
 
 #include "vexmar/components/Interface.h"
