@@ -4,7 +4,11 @@
 // Tools may include it whole or only the headers they use.
 #pragma once
 
+#include "vexmar/components/DynamicLib.h"
+#include "vexmar/components/Factory.h"
+#include "vexmar/components/InstanceTable.h"
 #include "vexmar/components/Interface.h"
+#include "vexmar/components/RefCountPtr.h"
 #include "vexmar/env/PathList.h"
 #include "vexmar/foundation/AutoArray.h"
 #include "vexmar/foundation/CString.h"
