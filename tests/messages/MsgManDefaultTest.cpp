@@ -656,6 +656,28 @@ TEST_F(MsgManDefaultTest, DerivedClassReplacesTheBreaking) {
   EXPECT_EQ(c.err, ">> \nHDR0:P - x\n");
 }
 
+// An output that takes the output mutex again, which the writing already holds.
+class RelockingOutput : public Port_MsgManDefault {
+ public:
+  void output(MsgType, const wchar_t**, int) override { disable(); }
+};
+
+TEST_F(MsgManDefaultTest, FailureToLockRaisesTheThreadException) {
+  RelockingOutput m;
+  m.setMaxLineWidth(5);
+  try {
+    m.printMsg(M::MsgError, L"several words to break into lines\n", "P", "f", 1, "r");
+    ADD_FAILURE() << "no exception";
+  } catch (const Port_ThrException& e) {
+    EXPECT_EQ(e.getException(), Port_ThrException::LOCK_FAILED);
+    EXPECT_EQ(e.getError(), Port::Thread::kWouldDeadlock);
+  }
+  EXPECT_EQ(m.isEnabled(), 1);
+  EXPECT_EQ(m.getErrCount(), 1);
+  m.disable();  // the output mutex was released on the way out
+  EXPECT_EQ(m.isEnabled(), 0);
+}
+
 TEST_F(MsgManDefaultTest, MessagesFromSeveralThreadsDoNotInterleave) {
   constexpr int kThreads = 6;
   constexpr int kMessages = 150;
