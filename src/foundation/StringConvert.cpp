@@ -45,7 +45,9 @@ bool ConvertSelected(const StringBase<T>& s, const Port_Range& r, V* out, Conver
   if (!out) return false;
   std::string text;
   if (!SelectedText(s, r, text)) return false;
-  char* end = nullptr;
+  // A converter that rejects its arguments (a bad base) may leave the end
+  // alone: it then counts as not moved.
+  char* end = text.data();
   const V value = convert(text.c_str(), &end);
   if (value == V() && end == text.c_str()) return false;
   *out = value;
