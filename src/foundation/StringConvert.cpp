@@ -38,6 +38,15 @@ bool SelectedText(const StringBase<wchar_t>& s, const Port_Range& r, std::string
                       out);
 }
 
+// The bases the C converters take: 0 (from the prefix) and 2 to 36. Others
+// are refused before the call, as the C functions refuse them (EINVAL, no
+// digits read), since what they leave in the end pointer is not defined.
+bool IsValidBase(unsigned short base) noexcept {
+  if (base == 0 || (base >= 2 && base <= 36)) return true;
+  errno = EINVAL;
+  return false;
+}
+
 // Runs `convert(text, &end)` on the selected characters and stores its value
 // unless it read no digits (the value is 0 and the end did not move).
 template <class T, class V, class Convert>
@@ -45,8 +54,6 @@ bool ConvertSelected(const StringBase<T>& s, const Port_Range& r, V* out, Conver
   if (!out) return false;
   std::string text;
   if (!SelectedText(s, r, text)) return false;
-  // A converter that rejects its arguments (a bad base) may leave the end
-  // alone: it then counts as not moved.
   char* end = text.data();
   const V value = convert(text.c_str(), &end);
   if (value == V() && end == text.c_str()) return false;
@@ -58,6 +65,7 @@ bool ConvertSelected(const StringBase<T>& s, const Port_Range& r, V* out, Conver
 
 template <class T>
 bool StringBase<T>::ConvertToINT32(const Port_Range& r, int* out, unsigned short base) const {
+  if (!IsValidBase(base)) return false;
   return ConvertSelected(*this, r, out, [base](const char* text, char** end) {
     const long value = std::strtol(text, end, base);
     // The value of a 32-bit strtol: beyond the limits, the nearest one.
@@ -72,6 +80,7 @@ bool StringBase<T>::ConvertToINT32(const Port_Range& r, int* out, unsigned short
 template <class T>
 bool StringBase<T>::ConvertToUINT32(const Port_Range& r, unsigned int* out,
                                     unsigned short base) const {
+  if (!IsValidBase(base)) return false;
   return ConvertSelected(*this, r, out, [base](const char* text, char** end) {
     return Port::strtoui32(text, end, base);
   });
@@ -79,6 +88,7 @@ bool StringBase<T>::ConvertToUINT32(const Port_Range& r, unsigned int* out,
 
 template <class T>
 bool StringBase<T>::ConvertToINT64(const Port_Range& r, long long* out, unsigned short base) const {
+  if (!IsValidBase(base)) return false;
   return ConvertSelected(*this, r, out, [base](const char* text, char** end) {
     return Port::strtoi64(text, end, base);
   });
@@ -87,6 +97,7 @@ bool StringBase<T>::ConvertToINT64(const Port_Range& r, long long* out, unsigned
 template <class T>
 bool StringBase<T>::ConvertToUINT64(const Port_Range& r, unsigned long long* out,
                                     unsigned short base) const {
+  if (!IsValidBase(base)) return false;
   return ConvertSelected(*this, r, out, [base](const char* text, char** end) {
     return Port::strtoui64(text, end, base);
   });

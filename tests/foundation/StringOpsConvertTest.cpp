@@ -53,6 +53,9 @@ TYPED_TEST(StringOpsConvert, ToINT32) {
       {"99999999999", 0, kAll, 10, true, INT_MAX},  // saturates at 32 bits
       {"-99999999999", 0, kAll, 10, true, INT_MIN},
       {"12", 0, kAll, 1, false, 0},     // no such base
+      {"12", 0, kAll, 37, false, 0},
+      {"0x10", 0, kAll, 0, true, 16},   // base from the prefix
+      {"010", 0, kAll, 0, true, 8},
   };
   for (const Row<int>& row : rows) {
     const Str s = Make<TypeParam>(row.text);

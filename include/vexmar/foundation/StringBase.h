@@ -4,7 +4,9 @@
 // interface, for char and wchar_t. A string is one pointer to the text of a
 // heap block whose 12-byte header (count, capacity word, length) sits directly
 // in front of the text; copies share the block and the first write through a
-// shared copy makes a private one.
+// shared copy makes a private one. Besides managing its buffer, the class
+// looks into its text: searching, token walks and splitting, case changes,
+// trimming, formatting, reading lines and converting to numbers.
 //
 //   Port::StringBase<char> s("file");
 //   s.Append("10.txt", Port::StringBase<char>::npos);
