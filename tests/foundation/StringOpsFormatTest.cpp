@@ -151,6 +151,13 @@ TYPED_TEST(StringOpsReadLine, RestoresTheExceptionMask) {
   EXPECT_EQ(TextOf(line), Lit<TypeParam>("x"));
   EXPECT_EQ(in.exceptions(), std::ios_base::badbit);
   EXPECT_FALSE(line.ReadLine(in));
+
+  // A mask that covers the end of input reports it when it is put back.
+  std::basic_istringstream<TypeParam> last(Lit<TypeParam>("x"));
+  last.exceptions(std::ios_base::eofbit);
+  EXPECT_THROW(line.ReadLine(last), std::ios_base::failure);
+  EXPECT_EQ(TextOf(line), Lit<TypeParam>("x"));
+  EXPECT_EQ(last.exceptions(), std::ios_base::eofbit);
 }
 
 }  // namespace

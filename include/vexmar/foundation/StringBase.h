@@ -453,7 +453,9 @@ class StringBase {
   // Reads the next line of `in` without its line feed (a carriage return
   // before it stays). True when a line feed ended the line; false at the end
   // of input, with the characters of an unterminated last line (or none) in
-  // the string. The stream's exception mask is restored before returning.
+  // the string. Reading runs with no exception mask; the caller's mask is put
+  // back before returning, and when it covers the stream's final state that
+  // throws std::ios_base::failure, as the stream itself would.
   bool ReadLine(std::basic_istream<T>& in);
 
   // --- Numbers ----------------------------------------------------------------
