@@ -317,8 +317,9 @@ class StringBase {
 
   // =========================================================================
   // Operations on the text: searching, tokens, editing, formatting, reading
-  // lines and numbers. Implemented in StringSearch.cpp, StringTokens.cpp,
-  // StringEdit.cpp, StringFormat.cpp and StringConvert.cpp.
+  // lines and numbers. Implemented in StringSearch.cpp, StringMatch.cpp,
+  // StringTokens.cpp, StringEdit.cpp, StringFormat.cpp, StringLines.cpp and
+  // StringConvert.cpp.
   //
   // Ranges are inclusive; a range's end is clipped to length - 1, and a range
   // that selects nothing (end < start) or starts at or beyond the length
