@@ -21,6 +21,7 @@
 #include "platform/Environment.h"
 #include "vexmar/components/Factory.h"
 #include "vexmar/components/RefCountPtr.h"
+#include "vexmar/env/PathList.h"
 #include "vexmar/foundation/CString.h"
 #include "vexmar/messages/MsgDispatcher.h"
 #include "vexmar/messages/MsgManDefault.h"
@@ -88,32 +89,6 @@ class RecordingManager : public Port_MsgManDefault {
   std::vector<MsgType> types_;
 };
 
-// A connected component with the default manager taken out (so that tests
-// stay quiet) and recording managers put in; everything is put back after.
-class DispatcherTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    EnsureConnected();
-    ASSERT_TRUE(Port_MsgDispatcherIsAlive());
-    defaultManager_ = Port_MsgDispatcher::getDefaultMsgMan();
-    ASSERT_NE(defaultManager_, nullptr);
-    Port_MsgDispatcher::removeMsgMan(defaultManager_);
-    ASSERT_EQ(Port_MsgDispatcher::addMsgMan(&first_), 1);
-    ASSERT_EQ(Port_MsgDispatcher::addMsgMan(&second_), 1);
-  }
-  void TearDown() override {
-    Port_MsgDispatcher::removeMsgMan(&first_);
-    Port_MsgDispatcher::removeMsgMan(&second_);
-    Port_MsgDispatcher::addMsgMan(defaultManager_);
-    Port_MsgDispatcher::turnOffFiltering();
-    Port_MsgDispatcher::enable();
-  }
-
-  Port_MsgMan* defaultManager_ = nullptr;
-  RecordingManager first_{"first"};
-  RecordingManager second_{"second"};
-};
-
 // Sets or unsets an environment variable for one scope.
 class ScopedEnv {
  public:
@@ -137,6 +112,50 @@ class ScopedEnv {
   bool had_ = false;
   std::string old_;
 };
+
+// A connected component with the default manager taken out (so that tests
+// stay quiet) and recording managers put in; everything is put back after.
+// No installation roots from the developer's environment: the catalogue is
+// the built-in one unless a test points VEXMAR at a fixture tree.
+class DispatcherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Port::VexmarPath::Finalize();
+    EnsureConnected();
+    ASSERT_TRUE(Port_MsgDispatcherIsAlive());
+    defaultManager_ = Port_MsgDispatcher::getDefaultMsgMan();
+    ASSERT_NE(defaultManager_, nullptr);
+    Port_MsgDispatcher::removeMsgMan(defaultManager_);
+    ASSERT_EQ(Port_MsgDispatcher::addMsgMan(&first_), 1);
+    ASSERT_EQ(Port_MsgDispatcher::addMsgMan(&second_), 1);
+  }
+  void TearDown() override {
+    Port_MsgDispatcher::removeMsgMan(&first_);
+    Port_MsgDispatcher::removeMsgMan(&second_);
+    Port_MsgDispatcher::addMsgMan(defaultManager_);
+    Port_MsgDispatcher::turnOffFiltering();
+    Port_MsgDispatcher::enable();
+  }
+
+  ScopedEnv vexmar_{"VEXMAR", nullptr};
+  ScopedEnv myVexmar_{"MYVEXMAR", nullptr};
+  Port_MsgMan* defaultManager_ = nullptr;
+  RecordingManager first_{"first"};
+  RecordingManager second_{"second"};
+};
+
+// A recorded message with its line breaks undone: each "|" and the indent
+// of the continuation line become the blank the break took.
+inline std::string Unbroken(std::string text) {
+  std::size_t at = 0;
+  while ((at = text.find('|', at)) != std::string::npos) {
+    std::size_t end = at + 1;
+    while (end < text.size() && text[end] == ' ') ++end;
+    text.replace(at, end - at, " ");
+    ++at;
+  }
+  return text;
+}
 
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
