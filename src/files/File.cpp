@@ -85,6 +85,24 @@ void SetFileError(int error) {
   if (Port_FileImpTsd* record = ThreadRecord()) record->lastError = error;
 }
 
+bool IsWritableDirectory(const char* name) {
+  if (name == nullptr || name[0] == '\0') {
+    SetFileError(ENOENT);
+    return false;
+  }
+  if (!WithinLengthLimit(name)) {
+    SetFileError(ENAMETOOLONG);
+    return false;
+  }
+  platform::FileKind kind;
+  const int error = StatusOf(name, kind);
+  if (error != 0 || kind != platform::FileKind::Directory) {
+    SetFileError(error != 0 ? error : EACCES);
+    return false;
+  }
+  return File::canwrite(name);
+}
+
 }  // namespace detail
 
 bool File::exist(const char* name) {

@@ -55,10 +55,16 @@ void SetFileError(int error);
 // The temporary directory chosen at start-up, or null without state.
 const char* TemporaryDirectory();
 
+// IsWritableDirectory()
+//
+// Whether `name` is a directory for which Port::File::canwrite holds; the
+// error number is stored as those tests store it.
+bool IsWritableDirectory(const char* name);
+
 // ChooseTemporaryDirectory()
 //
-// A new copy (array delete) of the first candidate that is set (not null)
-// and for which Port::File::canwrite holds. When none qualifies, prints the
+// A new copy (array delete) of the first candidate that is set (not null),
+// is a directory and for which Port::File::canwrite holds. When none qualifies, prints the
 // "Environment variable 'TEMP' ..." text with Port::PrintError and ends the
 // process with exit status 19.
 char* ChooseTemporaryDirectory(const std::vector<const char*>& candidates);

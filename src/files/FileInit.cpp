@@ -70,7 +70,9 @@ std::vector<const char*> TemporaryDirectoryCandidates() {
 
 char* ChooseTemporaryDirectory(const std::vector<const char*>& candidates) {
   for (const char* candidate : candidates) {
-    if (candidate != nullptr && File::canwrite(candidate)) return CopyOf(candidate);
+    // A missing name passes canwrite (the file could be created); the
+    // temporary directory must exist.
+    if (candidate != nullptr && detail::IsWritableDirectory(candidate)) return CopyOf(candidate);
   }
   PrintError(kNoTemporaryDirectory);
   platform::ExitProcess(kNoTemporaryDirectoryExit);
