@@ -5,6 +5,7 @@
 #pragma once
 
 #include "vexmar/components/Interface.h"
+#include "vexmar/env/PathList.h"
 #include "vexmar/foundation/AutoArray.h"
 #include "vexmar/foundation/CString.h"
 #include "vexmar/foundation/Exception.h"
@@ -14,6 +15,8 @@
 #include "vexmar/foundation/StringBase.h"
 #include "vexmar/foundation/StringExp.h"
 #include "vexmar/foundation/Thread.h"
+#include "vexmar/foundation/UtStr.h"
+#include "vexmar/foundation/UtStrText.h"
 #include "vexmar/foundation/VmrAlloc.h"
 #include "vexmar/memory/DynamicArray.h"
 #include "vexmar/memory/TypedArrays.h"
@@ -23,3 +26,6 @@
 #include "vexmar/messages/MsgDispatcher.h"
 #include "vexmar/messages/MsgMan.h"
 #include "vexmar/messages/MsgManData.h"
+#include "vexmar/system/Random.h"
+#include "vexmar/system/Regexp.h"
+#include "vexmar/system/XUID.h"

@@ -8,6 +8,7 @@
 
 #include "files/FileImp.h"
 #include "platform/FileSystem.h"
+#include "vexmar/system/Random.h"
 #include "vexmar/messages/MsgManData.h"
 
 namespace Port {
@@ -20,12 +21,11 @@ constexpr const char* kRevision = "$Revision: 1.1 $";
 
 constexpr std::size_t kMaxNameLength = 260;
 
-// The first number of the library's reentrant generator from the seed 1,
-// which the write probe's name carries.
+// The number the write probe's name carries: the first of the reentrant
+// generator from the seed 1.
 int FirstProbeNumber() {
   unsigned int state = 1;
-  state = state * 1103515245u + 12345u;
-  return static_cast<int>((state >> 16) & 0x7FFF);
+  return Port_Random::Rand_r(&state);
 }
 
 // A null name passes; a longer name than the limit is reported and fails.

@@ -1,11 +1,17 @@
 // FileSystem.h
 //
-// The file-system calls of the file operations: status of a name, the write
-// probe, removal and the process id that temporary names carry. Paths are
-// handed over in the operating system's own form.
+// File-system questions and calls of the generic code: status of a name,
+// the write probe, removal, the process id that temporary names carry, and
+// where temporary files go. Paths are handed over in the operating system's
+// own form ('/' as separator); text rules about names stay with the callers.
 #pragma once
 
 namespace Port::platform {
+
+// Whether `path` names an existing directory (symbolic links followed). A
+// name with a drive head ("C:", "C:/x") names nothing on a system without
+// drives. Null or empty is not a directory. Any thread.
+bool IsDirectory(const char* path) noexcept;
 
 // What a name denotes.
 enum class FileKind { Regular, Directory, Other };

@@ -119,9 +119,7 @@ TEST_F(FileTest, CanwriteProbesDirectoriesAndLeavesNothingBehind) {
 TEST_F(FileTest, CanwriteKeepsAFileThatAppearsUnderTheProbeName) {
   // A file already called like the probe is someone's: opened, not removed.
   char probe[64];
-  unsigned int state = 1;
-  state = state * 1103515245u + 12345u;
-  std::snprintf(probe, sizeof probe, "vmr_%d_%d", ::getpid(), static_cast<int>((state >> 16) & 0x7FFF));
+  std::snprintf(probe, sizeof probe, "vmr_%d_%d", ::getpid(), 16838);  // first Rand_r from 1
   std::ofstream(dir_ / probe) << "keep";
   EXPECT_TRUE(Port::File::canwrite(path().c_str()));
   EXPECT_TRUE(fs::exists(dir_ / probe));
