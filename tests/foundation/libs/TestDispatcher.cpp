@@ -17,7 +17,25 @@ namespace {
 
 testing_msg::CallLog gLog;
 
-class CountedDispatcher : public testing_msg::RecordingDispatcher, public KexI::IRefCount {
+// Answers KexI::IRefCount from a count that starts at 0; the Release that
+// drops the last reference deletes the object.
+class Counted : public KexI::IRefCount {
+ public:
+  int AddRef() override { return ++count_; }
+  int Release() override {
+    const int left = --count_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ protected:
+  int Count() const { return count_.load(); }
+
+ private:
+  std::atomic<int> count_{0};
+};
+
+class CountedDispatcher : public testing_msg::RecordingDispatcher, public Counted {
  public:
   CountedDispatcher() : RecordingDispatcher(gLog) { std::fprintf(stderr, "dispatcher created\n"); }
   ~CountedDispatcher() override { std::fprintf(stderr, "dispatcher deleted\n"); }
@@ -29,23 +47,17 @@ class CountedDispatcher : public testing_msg::RecordingDispatcher, public KexI::
     if (id == KexI::IRefCount::Id()) return static_cast<KexI::IRefCount*>(this);
     return nullptr;
   }
-  int AddRef() override { return ++count_; }
-  int Release() override {
-    const int left = --count_;
-    if (left == 0) delete this;
-    return left;
-  }
   // The references held while the library runs, for the probe.
-  int getStatCount() override { return count_.load(); }
-
- private:
-  std::atomic<int> count_{0};
+  int getStatCount() override { return Count(); }
 };
 
-class DispatcherFactory : public KexI::IFactory {
+// Held by the factory table, which releases it when the library goes.
+class DispatcherFactory : public KexI::IFactory, public Counted {
  public:
   KexI::IInterface* GetInterface(const Port::XUID& id) override {
-    return id == KexI::IInterfaceId() ? this : nullptr;
+    if (id == KexI::IInterfaceId()) return static_cast<KexI::IFactory*>(this);
+    if (id == KexI::IRefCount::Id()) return static_cast<KexI::IRefCount*>(this);
+    return nullptr;
   }
   KexI::IInterface* CreateInstance(const Port::XUID& id) override {
     if (id != Port::detail::MessageDispatcherClassId()) return nullptr;
@@ -56,6 +68,5 @@ class DispatcherFactory : public KexI::IFactory {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void InstFactoryEntry() {
-  static DispatcherFactory factory;  // uncounted: lives as long as the library
-  KexP::Factory::RegisterFactory(Port::detail::MessageDispatcherClassId(), &factory);
+  KexP::Factory::RegisterFactory(Port::detail::MessageDispatcherClassId(), new DispatcherFactory);
 }
