@@ -4,7 +4,11 @@
 // Tools may include it whole or only the headers they use.
 #pragma once
 
+#include "vexmar/components/DynamicLib.h"
+#include "vexmar/components/Factory.h"
+#include "vexmar/components/InstanceTable.h"
 #include "vexmar/components/Interface.h"
+#include "vexmar/components/RefCountPtr.h"
 #include "vexmar/env/PathList.h"
 #include "vexmar/foundation/AutoArray.h"
 #include "vexmar/foundation/CString.h"
@@ -26,6 +30,7 @@
 #include "vexmar/messages/MsgDispatcher.h"
 #include "vexmar/messages/MsgMan.h"
 #include "vexmar/messages/MsgManData.h"
+#include "vexmar/messages/MsgManDefault.h"
 #include "vexmar/system/Random.h"
 #include "vexmar/system/Regexp.h"
 #include "vexmar/system/XUID.h"
