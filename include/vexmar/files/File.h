@@ -53,8 +53,9 @@ class File {
 // The Init object of the file subsystem: every unit that includes this header
 // holds one. The first creates the subsystem's locks, per-thread records and
 // tables and chooses the temporary directory: the first of "TEMP", "TMP",
-// "TMPDIR", "/tmp", "/var/tmp" that is set and writable; when none is, an
-// error text is printed and the process ends with exit status 19. The last
+// "TMPDIR", "/tmp", "/var/tmp" that is set, is a directory and is writable;
+// when none is, an error text is printed with Port::PrintError and the
+// process ends with exit status 19. The last
 // removes the temporary files still registered and frees it all. Runs during
 // static initialisation and destruction, on one thread.
 class FileInit {
