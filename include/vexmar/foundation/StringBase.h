@@ -67,6 +67,8 @@ extern template unsigned int FindText<wchar_t>(const wchar_t*, unsigned int, uns
 
 }  // namespace detail
 
+class Stream;
+
 // StringBase<T>
 //
 // The string type, instantiated for char and wchar_t. Copying shares the
@@ -280,6 +282,15 @@ class StringBase {
   // Port::strcrc32 over the bytes of the text (length x sizeof(T) bytes).
   unsigned int CRC32() const;
   static unsigned int CRC32(const StringBase& s) { return s.CRC32(); }
+
+  // --- Reading lines ------------------------------------------------------
+
+  // char: empties the string and reads the next line of `s` without its line
+  // end (a line feed, or a carriage return and line feed). True when a line
+  // end was read; false at the end of the stream, with the text of a last
+  // line that had no line end. wchar_t: false at once, the string unchanged.
+  // A null `s` gives false. Errors of the stream show in its errno.
+  bool ReadLine(Stream* s);
 
   // --- Comparison ---------------------------------------------------------
   // Negative when this string sorts first, 0 when equal, positive after.
