@@ -60,8 +60,12 @@ std::unique_ptr<io::format> ChooseFormat(int access, HasContent hasContent) {
 // Whether the file on `fd` has a first byte; read through a duplicate whose
 // shared position is put back before it is closed.
 bool DescriptorHasContent(int fd) {
+  const int saved = errno;
   const int probe = platform::duplicateDescriptor(fd);
-  if (probe < 0) return false;
+  if (probe < 0) {
+    errno = saved;
+    return false;
+  }
   const long long pos = platform::seekDescriptor(probe, 0, 1);
   long long got = 0;
   if (pos >= 0 && platform::seekDescriptor(probe, 0, 0) == 0) {
@@ -70,14 +74,18 @@ bool DescriptorHasContent(int fd) {
     platform::seekDescriptor(probe, pos, 0);
   }
   platform::closeDescriptor(probe);
+  errno = saved;
   return got > 0;
 }
 
+// A file that does not exist yet has no content: not an error.
 bool NameHasContent(const char* name) {
+  const int saved = errno;
   io::device::file_source source(name);
-  if (!source.is_open()) return false;
   char head[4];
-  return source.read(head, sizeof head) > 0;
+  const bool has = source.is_open() && source.read(head, sizeof head) > 0;
+  errno = saved;
+  return has;
 }
 
 // Wraps a completed filtering stream; errno 5 when it is not usable.
