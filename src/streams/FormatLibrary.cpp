@@ -1,5 +1,6 @@
 #include "vexmar/streams/FormatLibrary.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/FileDescriptor.h"
@@ -107,6 +108,38 @@ std::streampos file_sink::seek(boost::iostreams::stream_offset off, std::ios_bas
 }
 
 }  // namespace device
+
+namespace {
+
+template <class Device>
+std::streamsize ReadDevice(Device& d, char* buffer, std::streamsize n) {
+  std::streamsize got = 0;
+  while (got < n) {
+    const std::streamsize r = d.read(buffer + got, n - got);
+    if (r <= 0) break;
+    got += r;
+  }
+  return got;
+}
+
+}  // namespace
+
+std::streamsize read_large(filtering_istream& s, char* buffer, std::streamsize n) {
+  std::streambuf* sb = s.rdbuf();
+  if (sb == nullptr || n <= 0) return 0;
+  device::fd_source* fd = nullptr;
+  device::file_source* file = nullptr;
+  if (s.size() == 1) {
+    fd = s.component<device::fd_source>(0);
+    if (fd == nullptr) file = s.component<device::file_source>(0);
+  }
+  if (fd == nullptr && file == nullptr) return sb->sgetn(buffer, n);
+  // First what the buffer holds, then past it.
+  const std::streamsize held = sb->in_avail();
+  std::streamsize got = held > 0 ? sb->sgetn(buffer, std::min(held, n)) : 0;
+  if (got < n) got += fd ? ReadDevice(*fd, buffer + got, n - got) : ReadDevice(*file, buffer + got, n - got);
+  return got;
+}
 
 // Every format object reads and writes plain bytes: the chain is the file's
 // device alone. A container format pushes its filters in front of it here.

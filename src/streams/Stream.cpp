@@ -76,8 +76,13 @@ std::size_t ReadBytes(std::istream* in, unsigned char* buffer, std::size_t n) {
   if (sb == nullptr) return 0;
   if (std::ostream* tied = in->tie()) tied->flush();
   std::streamsize got = 0;
+  char* into = reinterpret_cast<char*>(buffer);
+  const auto want = static_cast<std::streamsize>(n);
   try {
-    got = sb->sgetn(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(n));
+    auto* filtering = want >= mrk::iostreams::kDeviceBufferSize
+                          ? dynamic_cast<mrk::iostreams::filtering_istream*>(in)
+                          : nullptr;
+    got = filtering ? mrk::iostreams::read_large(*filtering, into, want) : sb->sgetn(into, want);
   } catch (...) {
     in->setstate(std::ios_base::badbit);
     return 0;

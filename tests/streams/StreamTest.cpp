@@ -154,6 +154,35 @@ TEST_F(StreamTestFiles, PositionSizeAndEndOfFile) {
   EXPECT_TRUE(out.geteof()) << "no input stream";
 }
 
+TEST_F(StreamTestFiles, LargeReadsPastTheBufferKeepContentAndPosition) {
+  std::string data(300 * 1024 + 17, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 131) >> 3);
+  const std::string p = Make("large.bin", data);
+  const int fd = platform::openDescriptor(p.c_str(), Stream::ReadFlags);
+  Stream byName(p.c_str(), Stream::Read);
+  Stream byFd(Stream::Read);
+  byFd.set_fid(fd);
+  for (Stream* s : {&byName, &byFd}) {
+    SCOPED_TRACE(s == &byFd ? "by descriptor" : "by name");
+    std::string got(data.size() + 10, '\0');
+    auto* at = reinterpret_cast<unsigned char*>(got.data());
+    ASSERT_EQ(s->read(at, 10), 10u);                      // fills the buffer
+    ASSERT_EQ(s->read(at + 10, 100 * 1024), 100u * 1024);  // rest of the buffer, then the file
+    EXPECT_EQ(s->getfoffset(), 10 + 100 * 1024);
+    EXPECT_EQ(s->readchar(), data[10 + 100 * 1024]);
+    EXPECT_TRUE(s->setfoffset(10 + 100 * 1024));
+    const std::size_t rest = data.size() - 10 - 100 * 1024;
+    EXPECT_EQ(s->read(at + 10 + 100 * 1024, rest + 10), rest) << "a large read ends at the end";
+    EXPECT_TRUE(s->geteof());
+    got.resize(data.size());
+    EXPECT_TRUE(got == data);
+    EXPECT_TRUE(s->setfoffset(5));
+    EXPECT_EQ(s->read(at, 70 * 1024), 70u * 1024);
+    EXPECT_EQ(got.compare(0, 70 * 1024, data, 5, 70 * 1024), 0);
+    EXPECT_EQ(s->getsize(), static_cast<long long>(data.size()));
+  }
+}
+
 TEST_F(StreamTestFiles, AccessCodesChooseTheFileModeAndWritePlainBytes) {
   struct Case {
     Stream::Access access;

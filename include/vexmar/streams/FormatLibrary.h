@@ -211,6 +211,15 @@ T* find_filter(Stream& s) {
   return nullptr;
 }
 
+// read_large()
+//
+// Reads up to `n` bytes from `s` like its buffer's sgetn, but when the chain
+// is a plain file device alone, what the buffer does not hold is read from
+// the device straight into `buffer`, saving a copy for large reads. Returns
+// the count read (below `n` only at the end of input); the position and
+// seeking stay as if read through the buffer.
+std::streamsize read_large(filtering_istream& s, char* buffer, std::streamsize n);
+
 // Format objects
 //
 // Each is made with the open mode of the stream to build and called with a
