@@ -184,13 +184,13 @@ void Stream::reset() {
   Replace(new empty_imp(imp_->access));
 }
 
+// The two accessors leave errno alone, so that an attach's error can still
+// be read after them.
 void Stream::set_delete_observer(DeleteObserver observer) {
-  errno = 0;
   imp_->observer = std::move(observer);
 }
 
 Stream::Access Stream::get_access() const noexcept {
-  errno = 0;
   return imp_->access;
 }
 

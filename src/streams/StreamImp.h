@@ -39,7 +39,9 @@ class stream_imp {
   std::ostream* out() const noexcept { return out_; }
 
   Stream::Access access;
-  bool lineEnd;  // write a carriage return before each line feed
+  // Write a carriage return before each line feed. A line feed alone is the
+  // native line end here, so every stream starts with false.
+  bool lineEnd;
   Stream::DeleteObserver observer;
   std::atomic<int> refs{1};
 

@@ -302,6 +302,15 @@ TEST_F(StreamTestFiles, OtherDescriptorsAreDuplicatedAndOwnedByTheStream) {
   Stream negative(Stream::Read);
   negative.set_fid(-1);
   EXPECT_EQ(Stream::geterror(), EBADF);
+
+  const int taken = platform::openDescriptor(p.c_str(), Stream::ReadFlags);
+  Stream neither(static_cast<Stream::Access>(0));
+  neither.set_fid(taken);
+  EXPECT_EQ(Stream::geterror(), EINVAL);
+  EXPECT_EQ(neither.get_access(), 0);
+  EXPECT_EQ(Stream::geterror(), EINVAL) << "the accessor leaves errno alone";
+  EXPECT_EQ(neither.getfid(), -1);
+  EXPECT_FALSE(IsOpen(taken)) << "a descriptor handed over is closed even when unused";
 }
 
 TEST_F(StreamTestFiles, DescriptorsZeroOneTwoAreTheStandardStreams) {

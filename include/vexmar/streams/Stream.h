@@ -72,8 +72,9 @@ struct StreamInspector;  // reaches the implementation (tests)
 //
 // Threads: one Stream (and its copies, which share a position) is used by one
 // thread at a time; copies may be destroyed on any thread.
-// Failure: nothing throws. Every operation clears errno on entry; an attach
-// that leaves the stream unusable sets errno to 5 (EIO) or to the system's
+// Failure: nothing throws but a failed allocation (std::bad_alloc). Every
+// operation except the two accessors clears errno on entry; an attach that
+// leaves the stream unusable sets errno to 5 (EIO) or to the system's
 // reason; reads return counts (0 at the end or without input), writes
 // without output stream do nothing and return 0.
 class Stream {
@@ -118,7 +119,9 @@ class Stream {
   explicit Stream(Access access = Read, int bufferSize = 0);
   // A stream on descriptor `fd`: 0, 1 and 2 are the standard streams
   // (whatever the access); any other descriptor is duplicated first, so the
-  // stream closes its own copy and the caller keeps `fd`.
+  // stream closes its own copy and the caller keeps `fd`. A descriptor that
+  // cannot be duplicated gives an unattached stream with the system's errno
+  // (EBADF for one that is not open).
   Stream(int fd, Access access, int bufferSize = 0);
   // A stream on the file `name`: read when `access` has Read, else written
   // (emptied, or appended to with Append). A name that cannot be opened gives
@@ -132,14 +135,18 @@ class Stream {
   virtual ~Stream();
 
   // Attaches to `fd`, which the stream takes over (closes it when the last
-  // copy goes, unless it is 0, 1 or 2); the access stays.
+  // copy goes, unless it is 0, 1 or 2); the access stays. A negative `fd`
+  // gives an unattached stream and EBADF; an access that neither reads nor
+  // writes closes `fd` and gives an unattached stream and EINVAL.
   void set_fid(int fd);
   // Attaches to the file `name`; the access stays.
   void set_filename(const char* name);
   // Detaches: an unattached stream with the same access, without observer.
   void reset();
-  // Stores `observer` (may be empty), replacing the old one; shared by copies.
+  // Stores `observer` (may be empty), replacing the old one; shared by
+  // copies, so each copy's destructor calls it. Leaves errno alone.
   void set_delete_observer(DeleteObserver observer);
+  // The access code. Leaves errno alone.
   Access get_access() const noexcept;
 
   // --- State and position -------------------------------------------------
@@ -154,7 +161,8 @@ class Stream {
   bool isRandomAccess() const;
   // Whether a coding stage is in the stream's chain.
   bool is_compressed() const;
-  // True without input stream or when its end-of-file bit is set.
+  // True without input stream, when its end-of-file bit is set, or when it
+  // failed (a file that could not be opened has no input to come).
   bool geteof() const;
   // The stream's state bits (std::ios_base::iostate); 0 for the standard
   // and unattached streams.
