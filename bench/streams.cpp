@@ -1,7 +1,7 @@
 // Port::Stream against stdio and the standard file streams: 64 KiB blocks
 // written and read through a file (256 MiB by default; the size is the
 // case's argument), and ten million 32-bit values written and read one at a
-// time. Files go to TMPDIR (else /tmp) and are removed afterwards.
+// time, and lines of a 100 MiB text read one at a time. Files go to TMPDIR (else /tmp) and are removed afterwards.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -136,6 +136,60 @@ void BM_Int32Anchor(benchmark::State& state) {
   }
 }
 
+constexpr long long kTextTotal = 100LL << 20;
+
+// A text of 80-character lines (79 characters and a line feed).
+void WriteText(const std::string& path, long long total) {
+  std::string line;
+  for (int i = 0; i < 79; ++i) line += static_cast<char>('a' + i % 26);
+  line += '\n';
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  for (long long n = 0; n < total; n += static_cast<long long>(line.size())) std::fwrite(line.data(), 1, line.size(), f);
+  std::fclose(f);
+}
+
+void BM_ReadlineOurs(benchmark::State& state) {
+  ScratchFile file("text");
+  WriteText(file.path, state.range(0));
+  for (auto _ : state) {
+    Port::Stream in(file.path.c_str(), Port::Stream::Read);
+    std::string line;
+    long long chars = 0;
+    while (!in.geteof()) chars += in.readline(line);
+    benchmark::DoNotOptimize(chars);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+  state.counters["max_ratio"] = 1.5;
+}
+
+// The buffer form, in the 128-character chunks that whole-line readers use.
+void BM_ReadlineBufferOurs(benchmark::State& state) {
+  ScratchFile file("text");
+  WriteText(file.path, state.range(0));
+  for (auto _ : state) {
+    Port::Stream in(file.path.c_str(), Port::Stream::Read);
+    char chunk[128];
+    long long chars = 0;
+    while (!in.geteof()) chars += in.readline(chunk, static_cast<int>(sizeof chunk));
+    benchmark::DoNotOptimize(chars);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+  state.counters["max_ratio"] = 1.5;
+}
+
+void BM_ReadlineAnchor(benchmark::State& state) {
+  ScratchFile file("text");
+  WriteText(file.path, state.range(0));
+  for (auto _ : state) {
+    std::ifstream in(file.path, std::ios::binary);
+    std::string line;
+    long long chars = 0;
+    while (std::getline(in, line)) chars += static_cast<long long>(line.size());
+    benchmark::DoNotOptimize(chars);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(BM_BlockWriteOurs)->Name("write_64KiB_blocks/ours")->Arg(kBlockTotal)->Unit(benchmark::kMillisecond);
@@ -144,5 +198,10 @@ BENCHMARK(BM_BlockReadOurs)->Name("read_64KiB_blocks/ours")->Arg(kBlockTotal)->U
 BENCHMARK(BM_BlockReadAnchor)->Name("read_64KiB_blocks/anchor")->Arg(kBlockTotal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Int32Ours)->Name("int32_10M_write_read/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Int32Anchor)->Name("int32_10M_write_read/anchor")->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_ReadlineOurs)->Name("readline_80_char_lines/ours")->Arg(kTextTotal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadlineAnchor)->Name("readline_80_char_lines/anchor")->Arg(kTextTotal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadlineBufferOurs)->Name("readline_buffer_80_char_lines/ours")->Arg(kTextTotal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadlineAnchor)->Name("readline_buffer_80_char_lines/anchor")->Arg(kTextTotal)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -139,33 +139,28 @@ int Stream::readline(char* buffer, int size) {
   errno = 0;
   if (buffer == nullptr || size < 1) return 0;
   buffer[0] = '\0';
-  CharReader r(imp_->in());
-  if (!r.usable()) return 0;
-  int c = r.peek();
-  if (c < 0) return 0;
-  if (c == '\n') {
-    r.take();
-    return 1;
+  std::istream* in = imp_->in();
+  if (in == nullptr || in->rdstate() != std::ios_base::goodbit || in->rdbuf() == nullptr) return 0;
+  // getline stores up to size - 1 characters and takes a line feed that
+  // follows them, even after a full buffer.
+  in->getline(buffer, size);
+  const int got = static_cast<int>(in->gcount());
+  const std::ios_base::iostate state = in->rdstate();
+  if (state & std::ios_base::badbit) return 0;
+  if (state & std::ios_base::eofbit) return got;  // a last line without line feed, or nothing
+  if (state & std::ios_base::failbit) {
+    // The buffer filled before a line feed: the rest of the line follows.
+    in->clear(state & ~std::ios_base::failbit);
+    return got;
   }
-  int n = 0;
-  while (n < size - 1 && c >= 0 && c != '\n') {
-    buffer[n++] = static_cast<char>(c);
-    r.take();
-    c = r.peek();
+  // The line feed was taken and counts. A carriage return before it is
+  // dropped and stands in the count for the line end instead.
+  const int stored = got - 1;
+  if (stored > 0 && buffer[stored - 1] == '\r') {
+    buffer[stored - 1] = '\0';
+    return stored;
   }
-  int count = n;
-  if (c == '\n') {
-    r.take();
-    // A carriage return before the line feed is dropped; it stands in the
-    // count for the line end.
-    if (n > 0 && buffer[n - 1] == '\r') {
-      --n;
-    } else {
-      ++count;
-    }
-  }
-  buffer[n] = '\0';
-  return count;
+  return got;
 }
 
 int Stream::readline(std::string& line) {
