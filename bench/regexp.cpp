@@ -1,0 +1,117 @@
+// Port_Regexp searches over 1 MiB of text beside std::regex_search (the
+// anchor of each "<topic>/ours" pair) and RE2 (the anchor of each
+// "<topic>_re2/ours" pair, which runs the same search of ours again).
+#include <benchmark/benchmark.h>
+#include <re2/re2.h>
+
+#include <random>
+#include <regex>
+#include <string>
+
+#include "vexmar/system/Regexp.h"
+
+namespace {
+
+constexpr std::size_t kTextSize = 1 << 20;
+
+// Words of lower-case letters with some capitalised words and numbers, one
+// line per 60 or so characters; the one match of each pattern is at the end.
+const std::string& Text() {
+  static const std::string text = [] {
+    std::mt19937 rng(12345);
+    std::string t;
+    t.reserve(kTextSize);
+    std::size_t column = 0;
+    while (t.size() < kTextSize - 64) {
+      const unsigned kind = rng() % 10;
+      const unsigned len = 2 + rng() % 8;
+      for (unsigned i = 0; i < len; ++i) {
+        if (kind == 0) t += static_cast<char>('0' + rng() % 10);
+        else if (kind == 1 && i == 0) t += static_cast<char>('A' + rng() % 26);
+        else t += static_cast<char>('a' + rng() % 26);
+      }
+      column += len + 1;
+      if (column > 60) {
+        t += '\n';
+        column = 0;
+      } else {
+        t += ' ';
+      }
+    }
+    t += "ERROR 4711: disk full\nvalue42=";
+    return t;
+  }();
+  return text;
+}
+
+struct Topic {
+  const char* name;
+  const char* pattern;
+};
+
+constexpr Topic kLiteralPrefix{"literal_prefix", "ERROR [0-9]+:"};
+constexpr Topic kClassStar{"class_star", "[a-z]*[0-9]+="};
+
+void Ours(benchmark::State& state, const Topic& topic) {
+  const std::string& text = Text();
+  const Port_Regexp re(topic.pattern);
+  for (auto _ : state) {
+    const Port_Range r = re.GetRangeOfMatch(text.data(), static_cast<unsigned>(text.size()), 0u);
+    benchmark::DoNotOptimize(r);
+    if (r.IsClear()) state.SkipWithError("no match");
+  }
+  state.SetBytesProcessed(static_cast<long long>(state.iterations() * text.size()));
+  state.counters["max_ratio"] = 0.1;
+}
+
+void StdRegex(benchmark::State& state, const Topic& topic) {
+  const std::string& text = Text();
+  const std::regex re(topic.pattern);
+  for (auto _ : state) {
+    std::cmatch m;
+    const bool found = std::regex_search(text.data(), text.data() + text.size(), m, re);
+    benchmark::DoNotOptimize(found);
+    if (!found) state.SkipWithError("no match");
+  }
+  state.SetBytesProcessed(static_cast<long long>(state.iterations() * text.size()));
+}
+
+void Re2(benchmark::State& state, const Topic& topic) {
+  const std::string& text = Text();
+  const RE2 re(topic.pattern);
+  for (auto _ : state) {
+    re2::StringPiece match;
+    const bool found = re.Match(text, 0, text.size(), RE2::UNANCHORED, &match, 1);
+    benchmark::DoNotOptimize(found);
+    if (!found) state.SkipWithError("no match");
+  }
+  state.SetBytesProcessed(static_cast<long long>(state.iterations() * text.size()));
+}
+
+// The RE2 rows only report where we stand: no bound.
+void OursBesideRe2(benchmark::State& state, const Topic& topic) {
+  Ours(state, topic);
+  state.counters.erase("max_ratio");
+}
+
+void Register(const Topic& topic) {
+  const std::string name = topic.name;
+  benchmark::RegisterBenchmark((name + "/ours").c_str(), Ours, topic)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark((name + "/anchor").c_str(), StdRegex, topic)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark((name + "_re2/ours").c_str(), OursBesideRe2, topic)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark((name + "_re2/anchor").c_str(), Re2, topic)
+      ->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Register(kLiteralPrefix);
+  Register(kClassStar);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,232 @@
+// Backtracking search of a compiled program with bounded work.
+//
+// Matching follows the program greedily: a repeated element first takes as
+// many characters as it can, then gives them back one at a time while the
+// rest of the program fails. Whether the rest of the program matches from a
+// position depends only on that position (the start anchor can only be the
+// first element), and any success ends the whole search, so every failure is
+// final for the rest of the search. The matcher records, per quantified
+// element and position, that repeating from there has failed; each such
+// (element, position) pair is then walked at most once per search, which
+// bounds the work by the text length times the program length.
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "system/RegexpProgram.h"
+
+namespace Port::detail {
+namespace {
+
+constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
+
+// Failure marks of one repeated element, in chunks allocated when first
+// written, so that a search that ends early on a long text stays cheap.
+class FailureMarks {
+ public:
+  bool Test(std::size_t index) const {
+    const std::size_t chunk = index >> kChunkShift;
+    if (chunk >= chunks_.size() || !chunks_[chunk]) return false;
+    const std::size_t bit = index & kChunkMask;
+    return (chunks_[chunk][bit >> 6] >> (bit & 63)) & 1u;
+  }
+
+  void Set(std::size_t index, std::size_t positions) {
+    const std::size_t chunk = index >> kChunkShift;
+    if (chunks_.empty()) chunks_.resize((positions >> kChunkShift) + 1);
+    if (!chunks_[chunk]) chunks_[chunk].reset(new std::uint64_t[kChunkWords]());
+    const std::size_t bit = index & kChunkMask;
+    chunks_[chunk][bit >> 6] |= std::uint64_t{1} << (bit & 63);
+  }
+
+ private:
+  static constexpr std::size_t kChunkShift = 15;
+  static constexpr std::size_t kChunkMask = (std::size_t{1} << kChunkShift) - 1;
+  static constexpr std::size_t kChunkWords = (std::size_t{1} << kChunkShift) / 64;
+
+  std::vector<std::unique_ptr<std::uint64_t[]>> chunks_;
+};
+
+class Matcher {
+ public:
+  Matcher(const RegexpProgram& prog, const char* text, std::size_t begin, std::size_t end)
+      : prog_(prog),
+        nodes_(prog.nodes.data()),
+        text_(reinterpret_cast<const unsigned char*>(text)),
+        begin_(begin),
+        end_(end),
+        marks_(prog.repeatCount) {}
+
+  // The leftmost match as (start, stop), stop one past its last character.
+  bool Search(std::size_t& start, std::size_t& stop) {
+    if (nodes_[0].kind == RegexpNode::kStartAnchor) {
+      start = begin_;
+      stop = Match(0, begin_);
+      return stop != kNoMatch;
+    }
+    for (std::size_t p = NextCandidate(begin_); p <= end_; p = NextCandidate(p)) {
+      std::size_t next = p + 1;
+      const std::size_t m = nodes_[0].quantifier != 0 ? MatchFirstRepeat(p, next) : Match(0, p);
+      if (m != kNoMatch) {
+        start = p;
+        stop = m;
+        return true;
+      }
+      p = next;
+    }
+    return false;
+  }
+
+ private:
+  // False when nodes[i..] cannot match from p, judged by the next character.
+  bool MayStart(std::size_t i, std::size_t p) const {
+    const RegexpNode& node = nodes_[i];
+    return node.leadOptional || (p < end_ && node.lead.Has(text_[p]));
+  }
+
+  // The end of the match of nodes[i..] from p, or kNoMatch.
+  std::size_t Match(std::size_t i, std::size_t p) {
+    for (;; ++i) {
+      const RegexpNode& node = nodes_[i];
+      if (node.quantifier != 0) return MatchRepeat(i, p);
+      switch (node.kind) {
+        case RegexpNode::kStop:
+          return p;
+        case RegexpNode::kStartAnchor:
+          if (p != begin_) return kNoMatch;
+          break;
+        case RegexpNode::kEndAnchor:
+          if (p != end_) return kNoMatch;
+          break;
+        case RegexpNode::kChar:
+          if (p == end_ || !node.takes.Has(text_[p])) return kNoMatch;
+          ++p;
+          break;
+      }
+    }
+  }
+
+  std::size_t MatchRepeat(std::size_t i, std::size_t p) {
+    const RegexpNode& node = nodes_[i];
+    const bool here = p < end_ && node.takes.Has(text_[p]);
+    if (node.quantifier == kWordQuestion) return MatchOptional(i, p, here);
+    if (node.quantifier == kWordPlus) return here ? MatchStar(i, p + 1) : kNoMatch;
+    return MatchStar(i, p);
+  }
+
+  // The rest after node i from q, skipped when its next character rules it out.
+  std::size_t MatchRest(std::size_t i, std::size_t q) {
+    return MayStart(i + 1, q) ? Match(i + 1, q) : kNoMatch;
+  }
+
+  // '?' from p: once when the element matches here, then not at all.
+  std::size_t MatchOptional(std::size_t i, std::size_t p, bool here) {
+    FailureMarks& marks = marks_[nodes_[i].memoSlot];
+    if (marks.Test(p - begin_)) return kNoMatch;
+    if (here) {
+      const std::size_t m = MatchRest(i, p + 1);
+      if (m != kNoMatch) return m;
+    }
+    const std::size_t m = MatchRest(i, p);
+    if (m == kNoMatch) marks.Set(p - begin_, end_ - begin_);
+    return m;
+  }
+
+  // '*' from p: the rest is tried after the longest run, then after each
+  // shorter one. A failure mark at q says the rest failed after every run
+  // length from q to the end of q's run, so the walk stops below it.
+  std::size_t MatchStar(std::size_t i, std::size_t p) {
+    const RegexpNode& node = nodes_[i];
+    FailureMarks& marks = marks_[node.memoSlot];
+    if (marks.Test(p - begin_)) return kNoMatch;
+    std::size_t top = p;
+    while (top < end_ && node.takes.Has(text_[top]) && !marks.Test(top + 1 - begin_)) ++top;
+    if (node.restOnlyAfterRun) {
+      const std::size_t m = MatchRest(i, top);
+      if (m != kNoMatch) return m;
+      for (std::size_t q = p; q <= top; ++q) marks.Set(q - begin_, end_ - begin_);
+      return kNoMatch;
+    }
+    for (std::size_t q = top;; --q) {
+      const std::size_t m = MatchRest(i, q);
+      if (m != kNoMatch) return m;
+      marks.Set(q - begin_, end_ - begin_);
+      if (q == p) return kNoMatch;
+    }
+  }
+
+  // A quantified first element is reached only from here, with rising start
+  // positions, so it needs no marks: when it fails from p, every later start
+  // inside the same run tries a subset of the same rests, and `next` moves
+  // past the run.
+  std::size_t MatchFirstRepeat(std::size_t p, std::size_t& next) {
+    const RegexpNode& node = nodes_[0];
+    const bool here = p < end_ && node.takes.Has(text_[p]);
+    if (node.quantifier == kWordQuestion) {
+      if (here) {
+        const std::size_t m = MatchRest(0, p + 1);
+        if (m != kNoMatch) return m;
+      }
+      return MatchRest(0, p);
+    }
+    std::size_t low = p;
+    if (node.quantifier == kWordPlus) {
+      if (!here) return kNoMatch;
+      low = p + 1;
+    }
+    std::size_t top = low;
+    while (top < end_ && node.takes.Has(text_[top])) ++top;
+    next = top + 1;
+    if (node.restOnlyAfterRun) return MatchRest(0, top);
+    for (std::size_t q = top;; --q) {
+      const std::size_t m = MatchRest(0, q);
+      if (m != kNoMatch || q == low) return m;
+    }
+  }
+
+  // The first start position at or after p that the first characters allow;
+  // past the end when there is none.
+  std::size_t NextCandidate(std::size_t p) const {
+    const RegexpNode& first = nodes_[0];
+    if (first.leadOptional) return p;
+    if (prog_.literalPrefix > 0) return NextLiteralPrefix(p);
+    while (p < end_ && !first.lead.Has(text_[p])) ++p;
+    return p < end_ ? p : end_ + 1;
+  }
+
+  std::size_t NextLiteralPrefix(std::size_t p) const {
+    const std::size_t prefix = prog_.literalPrefix;
+    const unsigned char head = nodes_[0].literal;
+    while (p < end_) {
+      const void* hit = std::memchr(text_ + p, head, end_ - p);
+      if (hit == nullptr) break;
+      p = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - text_);
+      if (end_ - p < prefix) break;  // too little text left for the prefix
+      std::size_t k = 1;
+      while (k < prefix && text_[p + k] == nodes_[k].literal) ++k;
+      if (k == prefix) return p;
+      ++p;
+    }
+    return end_ + 1;
+  }
+
+  const RegexpProgram& prog_;
+  const RegexpNode* nodes_;
+  const unsigned char* text_;
+  std::size_t begin_;
+  std::size_t end_;
+  std::vector<FailureMarks> marks_;
+};
+
+}  // namespace
+
+Port_Range SearchRegexp(const RegexpProgram& prog, const char* text, std::size_t begin,
+                        std::size_t end) {
+  if (prog.status != Port_Regexp::StatusOk) return Port_Range();
+  std::size_t start = 0;
+  std::size_t stop = 0;
+  if (!Matcher(prog, text, begin, end).Search(start, stop)) return Port_Range();
+  return Port_RangeXX(static_cast<unsigned int>(start), static_cast<unsigned int>(stop - 1));
+}
+
+}  // namespace Port::detail
