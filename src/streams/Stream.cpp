@@ -248,11 +248,15 @@ bool Stream::seekend() {
 
 long long Stream::getsize() {
   errno = 0;
-  if (imp_->in() == nullptr) return -1;
+  std::istream* in = imp_->in();
+  if (in == nullptr) return -1;
+  // Measuring is not reading: an end already met stays met.
+  const std::ios_base::iostate state = in->rdstate();
   const long long here = imp_->tell();
   if (here < 0 || !imp_->seek(0, SeekType::SeekEnd())) return -1;
   const long long end = imp_->tell();
   imp_->seek(here, SeekType::SeekSet());
+  in->clear(state);
   return end;
 }
 
@@ -281,12 +285,14 @@ std::size_t Stream::read(unsigned char* buffer, std::size_t count) {
 
 std::size_t Stream::peek(unsigned char* buffer, std::size_t count) {
   errno = 0;
-  if (buffer == nullptr || count == 0 || imp_->in() == nullptr || !imp_->is_random_access()) {
+  std::istream* in = imp_->in();
+  if (buffer == nullptr || count == 0 || in == nullptr || !imp_->is_random_access() ||
+      in->rdstate() != std::ios_base::goodbit) {
     return 0;
   }
   const long long here = imp_->tell();
   if (here < 0) return 0;
-  const std::size_t got = detail::ReadBytes(imp_->in(), buffer, count);
+  const std::size_t got = detail::ReadBytes(in, buffer, count);
   imp_->seek(here, SeekType::SeekSet());
   return got;
 }

@@ -136,6 +136,9 @@ TEST_F(StreamTestFiles, PositionSizeAndEndOfFile) {
   EXPECT_TRUE(in.seekend());
   EXPECT_EQ(in.read(b, 1), 0u);
   EXPECT_TRUE(in.geteof());
+  EXPECT_EQ(in.getsize(), 10);
+  EXPECT_EQ(in.peek(b, 1), 0u);
+  EXPECT_TRUE(in.geteof()) << "measuring and peeking at the end leave the end met";
   EXPECT_FALSE(in.setfoffset(-5));
   EXPECT_TRUE(in.setfoffset(3)) << "a failed seek leaves the stream usable";
   EXPECT_EQ(in.readchar(), '3');
