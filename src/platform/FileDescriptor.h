@@ -25,9 +25,9 @@ constexpr int Text = 0x4000;    // no text mode here: accepted and ignored
 constexpr int Binary = 0x8000;  // the only mode here: accepted and ignored
 }  // namespace OpenFlag
 
-// Opens `path` with `flags` (OpenFlag bits) and, when a file is created,
-// `permissions` less the process's umask. Backslashes in `path` are taken as
-// directory separators. The descriptor is not inherited by child programs.
+// Opens `path` (in the system's own form, '/' as separator) with `flags`
+// (OpenFlag bits) and, when a file is created, `permissions` less the
+// process's umask. The descriptor is not inherited by child programs.
 // Returns the descriptor, or -1 with errno (EINVAL for a null or empty path).
 int openDescriptor(const char* path, int flags, int permissions = 0666) noexcept;
 

@@ -2,6 +2,7 @@
 // attaches to a descriptor or a name.
 #include <cerrno>
 #include <memory>
+#include <string>
 
 #include "platform/FileDescriptor.h"
 #include "streams/StreamImp.h"
@@ -88,6 +89,15 @@ bool NameHasContent(const char* name) {
   return has;
 }
 
+// The name as handed to the system: every '\\' a '/'.
+std::string NativeName(const char* text) {
+  std::string name(text);
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  return name;
+}
+
 // Wraps a completed filtering stream; errno 5 when it is not usable.
 template <class Imp, class Filtering, class... Fd>
 stream_imp* Wrap(Stream::Access access, std::unique_ptr<Filtering> s, Fd... fd) {
@@ -140,11 +150,13 @@ stream_imp* AttachDescriptor(Stream::Access access, int fd) {
   return imp;
 }
 
-stream_imp* AttachName(Stream::Access access, const char* name) {
-  if (name == nullptr || name[0] == '\0') {
+stream_imp* AttachName(Stream::Access access, const char* text) {
+  if (text == nullptr || text[0] == '\0') {
     errno = EIO;
     return new empty_imp(access);
   }
+  const std::string native = NativeName(text);
+  const char* name = native.c_str();
   std::unique_ptr<io::format> format =
       ChooseFormat(access, [name] { return NameHasContent(name); });
   if (!format) {

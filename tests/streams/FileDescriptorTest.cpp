@@ -1,5 +1,5 @@
-// The descriptor layer under streams: the interface's open flags, backslash
-// names, positioning and the errors of bad arguments.
+// The descriptor layer under streams: the interface's open flags,
+// positioning and the errors of bad arguments.
 #include "platform/FileDescriptor.h"
 
 #include <gtest/gtest.h>
@@ -59,15 +59,6 @@ TEST_F(FileDescriptor, OpenFlagsChooseDirectionCreationTruncationAndAppending) {
                                                           platform::OpenFlag::WriteOnly),
             -1);
   EXPECT_EQ(errno, EEXIST);
-}
-
-TEST_F(FileDescriptor, BackslashesSeparateDirectories) {
-  std::filesystem::create_directories(Path("sub"));
-  Make("sub/inner.txt", "in");
-  std::string name = Path("sub") + "\\inner.txt";
-  const int fd = platform::openDescriptor(name.c_str(), Port::Stream::ReadFlags);
-  ASSERT_GE(fd, 0) << name;
-  platform::closeDescriptor(fd);
 }
 
 TEST_F(FileDescriptor, BadArgumentsFailWithTheirErrorNumbers) {

@@ -408,6 +408,20 @@ TEST_F(StreamTestFiles, DeleteObserverSeesEachStreamBeingDestroyed) {
   EXPECT_TRUE(seen.empty()) << "reset and an empty observer drop it; a throwing one is contained";
 }
 
+TEST_F(StreamTestFiles, BackslashesInNamesSeparateDirectories) {
+  std::filesystem::create_directories(Path("sub"));
+  Make("sub/inner.txt", "in");
+  const std::string name = Path("sub") + "\\inner.txt";
+  Stream in(name.c_str(), Stream::Read);
+  EXPECT_EQ(in.geterror(), 0) << name;
+  EXPECT_EQ(in.readchar(), 'i');
+  {
+    Stream out((Path("sub") + "\\out.txt").c_str(), Stream::Write);
+    out << "written";
+  }
+  EXPECT_EQ(Contents(Path("sub/out.txt")), "written");
+}
+
 TEST_F(StreamTestFiles, SetFilenameReplacesTheFileAndKeepsTheAccess) {
   const std::string a = Make("a.txt", "first");
   const std::string b = Make("b.txt", "second");

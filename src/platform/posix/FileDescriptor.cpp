@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
 
 namespace Port::platform {
 
@@ -34,19 +33,9 @@ int openDescriptor(const char* path, int flags, int permissions) noexcept {
     errno = EINVAL;
     return -1;
   }
-  std::string native;
-  try {
-    native = path;
-  } catch (...) {
-    errno = ENOMEM;
-    return -1;
-  }
-  for (char& c : native) {
-    if (c == '\\') c = '/';
-  }
   int fd;
   do {
-    fd = ::open(native.c_str(), SystemFlags(flags), static_cast<mode_t>(permissions));
+    fd = ::open(path, SystemFlags(flags), static_cast<mode_t>(permissions));
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
