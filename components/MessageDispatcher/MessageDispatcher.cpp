@@ -108,16 +108,6 @@ void formatChecked(std::wstring& out, const wchar_t* candidate, const char* fmt,
 
 }  // namespace
 
-const Port::XUID& MessageDispatcherClassId() {
-  static const Port::XUID id(0x7ec083a0f1514a26ULL, 0x8800eef74fb3c778ULL);
-  return id;
-}
-
-const Port::XUID& MessageDispatcherInterfaceId() {
-  static const Port::XUID id(0xeac27323f6994e71ULL, 0xb2e179c4b7c146b8ULL);
-  return id;
-}
-
 CMessageDispatcher::CMessageDispatcher()
     : catalogue_(msgdisp::MessageLanguage(), &installationRoots),
       defaultManager_(std::make_unique<Port_MsgManDefault>("default")),
@@ -128,7 +118,7 @@ CMessageDispatcher::CMessageDispatcher()
 CMessageDispatcher::~CMessageDispatcher() { managers_.remove(defaultManager_.get()); }
 
 KexI::IInterface* CMessageDispatcher::GetInterface(const Port::XUID& id) {
-  if (id == MessageDispatcherInterfaceId() || id == KexI::IInterfaceId()) {
+  if (id == SvcI::IMessageDispatcher::Id() || id == KexI::IInterfaceId()) {
     return static_cast<SvcI::IMessageDispatcher*>(this);
   }
   if (id == KexI::IRefCount::Id()) return static_cast<KexI::IRefCount*>(this);

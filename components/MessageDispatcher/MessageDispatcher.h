@@ -21,11 +21,6 @@
 
 namespace SvcC {
 
-// The class identifier of the component and the identifier of its
-// SvcI::IMessageDispatcher interface.
-const Port::XUID& MessageDispatcherClassId();
-const Port::XUID& MessageDispatcherInterfaceId();
-
 // CMessageDispatcher
 //
 // Created by the component's factory with no reference counted; the

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "components/FactoryImpl.h"
 #include "platform/Environment.h"
 #include "vexmar/components/Factory.h"
 #include "vexmar/components/RefCountPtr.h"
@@ -25,24 +24,18 @@
 #include "vexmar/foundation/CString.h"
 #include "vexmar/messages/MsgDispatcher.h"
 #include "vexmar/messages/MsgManDefault.h"
+#include "vexmar/messages/MsgManInit.h"
 
 namespace dispatcher_test {
 
-inline const Port::XUID& ClassId() {
-  static const Port::XUID id(0x7ec083a0f1514a26ULL, 0x8800eef74fb3c778ULL);
-  return id;
-}
-inline const Port::XUID& InterfaceId() {
-  static const Port::XUID id(0xeac27323f6994e71ULL, 0xb2e179c4b7c146b8ULL);
-  return id;
-}
+inline const Port::XUID& ClassId() { return Port::detail::MessageDispatcherClassId(); }
+inline const Port::XUID& InterfaceId() { return SvcI::IMessageDispatcher::Id(); }
 
 // Makes sure the component is connected: start-up connects it when it finds
 // the library next to libPortability.so; otherwise it is loaded from the
 // build tree and connected the way the message Init object does.
 inline void EnsureConnected() {
   if (Port_MsgDispatcherIsAlive()) return;
-  if (KexP::detail::CurrentFactory() == nullptr) KexP::detail::CreateFactory();
   ASSERT_TRUE(KexP::Factory::LoadLibraryFactory(PORT_DISPATCHER_LIBRARY, "",
                                                KexP::Factory::InstallRoots::WhenSet));
   CommonI::RefCountPtr<KexI::IInterface> instance = KexP::Factory::CreateInstanceRef(ClassId());

@@ -51,7 +51,7 @@ void threads() {
 
 int main(int argc, char** argv) {
   // The console's own encoding, so that translated texts come out whole.
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   const char* mode = argc > 1 ? argv[1] : "plain";
   if (std::strcmp(mode, "threads") == 0) threads();
   else if (std::strcmp(mode, "fatal") == 0) here(__LINE__).issueFatal(69, "Bad index.\n");
