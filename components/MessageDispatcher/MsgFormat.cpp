@@ -222,6 +222,36 @@ void appendField(std::wstring& out, const wchar_t* text, std::size_t length, int
   if (left) out.append(pad, L' ');
 }
 
+bool isAscii(const char* text) {
+  for (; *text != '\0'; ++text)
+    if (static_cast<unsigned char>(*text) >= 0x80) return false;
+  return true;
+}
+
+// Appends the characters [begin, end) of a format: wide ones as they are,
+// narrow ones widened (ASCII directly, anything else through the locale).
+void appendText(std::wstring& out, const wchar_t* begin, const wchar_t* end) { out.append(begin, end); }
+void appendText(std::wstring& out, const char* begin, const char* end) {
+  const char* p = begin;
+  while (p != end && static_cast<unsigned char>(*p) < 0x80) ++p;
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(p - begin));
+  for (const char* q = begin; q != p; ++q) out[at + static_cast<std::size_t>(q - begin)] = static_cast<wchar_t>(*q);
+  if (p != end) out += Widen(std::string(p, end).c_str());
+}
+
+// appendField for ASCII text.
+void appendAsciiField(std::wstring& out, const char* text, std::size_t length, int width, int precision,
+                      bool left) {
+  if (precision >= 0 && length > static_cast<std::size_t>(precision)) length = static_cast<std::size_t>(precision);
+  const std::size_t pad = width > 0 && static_cast<std::size_t>(width) > length ? width - length : 0;
+  if (!left) out.append(pad, L' ');
+  const std::size_t at = out.size();
+  out.resize(at + length);
+  for (std::size_t i = 0; i < length; ++i) out[at + i] = static_cast<wchar_t>(text[i]);
+  if (left) out.append(pad, L' ');
+}
+
 template <class C>
 void formatInto(std::wstring& out, const C* text, va_list args) {
   if (text == nullptr) return;
@@ -229,14 +259,7 @@ void formatInto(std::wstring& out, const C* text, va_list args) {
   while (*p != 0) {
     const C* run = p;
     while (*p != 0 && *p != '%') ++p;
-    if (p != run) {
-      if constexpr (sizeof(C) == 1) {
-        const std::string piece(run, p);
-        out += Widen(piece.c_str());
-      } else {
-        out.append(run, p);
-      }
-    }
+    if (p != run) appendText(out, run, p);
     if (*p == 0) break;
     const C* start = p++;
     if (*p == '%') {
@@ -246,13 +269,7 @@ void formatInto(std::wstring& out, const C* text, va_list args) {
     }
     Spec spec;
     if (!parseSpec(p, spec)) {
-      // Copied as it stands.
-      if constexpr (sizeof(C) == 1) {
-        const std::string piece(start, p);
-        out += Widen(piece.c_str());
-      } else {
-        out.append(start, p);
-      }
+      appendText(out, start, p);  // copied as it stands
       continue;
     }
     int width = spec.width;
@@ -308,8 +325,13 @@ void formatInto(std::wstring& out, const C* text, va_list args) {
         break;
       case ArgKind::CharPtr: {
         const char* s = va_arg(args, const char*);
-        const std::wstring wide = Widen(s != nullptr ? s : "(null)");
-        appendField(out, wide.data(), wide.size(), width, precision, left);
+        if (s == nullptr) s = "(null)";
+        if (isAscii(s)) {
+          appendAsciiField(out, s, std::strlen(s), width, precision, left);
+        } else {
+          const std::wstring wide = Widen(s);
+          appendField(out, wide.data(), wide.size(), width, precision, left);
+        }
         break;
       }
       case ArgKind::WCharPtr: {
@@ -358,17 +380,41 @@ void FormatInto(std::wstring& out, const char* text, va_list args) {
   va_end(copy);
 }
 
-wchar_t* FormatNew(const wchar_t* text, va_list args) {
-  std::wstring out;
-  FormatInto(out, text, args);
-  return toNewArray(out);
+// The texts are built in a per-thread buffer that keeps its room, so that a
+// message costs one allocation: its result. A nested call (a formatter that
+// issues a message) builds in a buffer of its own.
+struct Scratch {
+  std::wstring text;
+  bool inUse = false;
+};
+
+template <class C>
+wchar_t* formatNew(const C* text, va_list args) {
+  thread_local Scratch local;
+  Scratch& s = local;
+  std::wstring& scratch = s.text;
+  bool& inUse = s.inUse;
+  if (inUse) {
+    std::wstring own;
+    FormatInto(own, text, args);
+    return toNewArray(own);
+  }
+  inUse = true;
+  scratch.clear();
+  try {
+    FormatInto(scratch, text, args);
+  } catch (...) {
+    inUse = false;
+    throw;
+  }
+  wchar_t* result = toNewArray(scratch);
+  if (scratch.capacity() > 65536) std::wstring().swap(scratch);
+  inUse = false;
+  return result;
 }
 
-wchar_t* FormatNew(const char* text, va_list args) {
-  std::wstring out;
-  FormatInto(out, text, args);
-  return toNewArray(out);
-}
+wchar_t* FormatNew(const wchar_t* text, va_list args) { return formatNew(text, args); }
+wchar_t* FormatNew(const char* text, va_list args) { return formatNew(text, args); }
 
 std::wstring FormatWithTexts(const wchar_t* text, const std::vector<const char*>& texts) {
   std::wstring out;

@@ -58,9 +58,11 @@ bool XmlLog::open(const char* path, bool append) {
   if (file_ != nullptr) {
     std::fclose(file_);
     file_ = nullptr;
+    on_.store(false, std::memory_order_release);
   }
   if (path == nullptr || *path == '\0') return false;
   file_ = std::fopen(path, append ? "a" : "w");
+  on_.store(file_ != nullptr, std::memory_order_release);
   return file_ != nullptr;
 }
 
@@ -68,12 +70,10 @@ void XmlLog::close() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
+  on_.store(false, std::memory_order_release);
 }
 
-bool XmlLog::isOn() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return file_ != nullptr;
-}
+bool XmlLog::isOn() const { return on_.load(std::memory_order_acquire); }
 
 std::string XmlLog::Escape(const wchar_t* text) {
   std::string out;

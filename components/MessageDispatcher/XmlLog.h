@@ -8,6 +8,7 @@
 // that appending to it keeps it well formed record by record.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -40,6 +41,7 @@ class XmlLog {
  private:
   mutable std::mutex mutex_;
   std::FILE* file_ = nullptr;
+  std::atomic<bool> on_{false};  // file_ is open; read without the mutex
 };
 
 }  // namespace msgdisp
