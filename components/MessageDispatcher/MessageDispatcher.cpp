@@ -39,6 +39,8 @@ constexpr const char* kControlBadItem = "'%s' is not a message processing contro
 constexpr const char* kNoForwarding =
     "Messages cannot be forwarded over the network; they are issued locally only.\n";
 constexpr const char* kNoEntry = "Message number %d has no catalogue entry.\n";
+// One entry of a catalogue listing: number, alias, text.
+constexpr const char* kListLine = "%6d  %-20s %z";
 
 // One word per type, as the managers print it first.
 constexpr const wchar_t* kHeaders[] = {L"ERROR",       L"WARNING",    L"STATUS",
@@ -551,8 +553,9 @@ bool CMessageDispatcher::turnOnXmlMsg(const char* file, bool append) {
 bool CMessageDispatcher::controlMessageProcessing(const char* control) {
   if (control == nullptr) return false;
   struct Action {
-    enum Kind { Enable, Disable, TypeOn, TypeOff, ExitValue, LineWidth, FilterOff, XmlOff } kind;
+    enum Kind { Enable, Disable, TypeOn, TypeOff, ExitValue, LineWidth, FilterOff, XmlOff, List } kind;
     int value;
+    std::string name = {};
   };
   static const struct {
     const char* name;
@@ -577,14 +580,18 @@ bool CMessageDispatcher::controlMessageProcessing(const char* control) {
     const std::size_t start = i;
     while (i < all.size() && !(all[i] == ',' || all[i] == ';' || std::isspace(static_cast<unsigned char>(all[i])))) ++i;
     if (start == i) break;
-    std::string item = all.substr(start, i - start);
+    const std::string original = all.substr(start, i - start);
+    std::string item = original;
     for (char& c : item) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::size_t eq = item.find('=');
     const std::string name = item.substr(0, eq);
     const std::string value = eq == std::string::npos ? std::string() : item.substr(eq + 1);
+    const std::string originalValue = eq == std::string::npos ? std::string() : original.substr(eq + 1);
     int n = 0;
     bool ok = true;
-    if (eq == std::string::npos && name == "enable") {
+    if (name == "catalogue" && msgdisp::IsCatalogueName(originalValue)) {
+      actions.push_back({Action::List, 0, originalValue});
+    } else if (eq == std::string::npos && name == "enable") {
       actions.push_back({Action::Enable, 0});
     } else if (eq == std::string::npos && name == "disable") {
       actions.push_back({Action::Disable, 0});
@@ -620,6 +627,7 @@ bool CMessageDispatcher::controlMessageProcessing(const char* control) {
       case Action::LineWidth: setMaxLineWidth(a.value); break;
       case Action::FilterOff: turnOffFiltering(); break;
       case Action::XmlOff: xml_.close(); break;
+      case Action::List: listCatalogue(a.name); break;
       case Action::TypeOn:
       case Action::TypeOff:
         for (Port_MsgMan* m : *snapshot) {
@@ -630,6 +638,21 @@ bool CMessageDispatcher::controlMessageProcessing(const char* control) {
     }
   }
   return true;
+}
+
+void CMessageDispatcher::listCatalogue(const std::string& module) {
+  std::vector<std::string> problems;
+  const std::vector<int> numbers = catalogue_.numbers(module.c_str(), problems);
+  report(problems);
+  for (int num : numbers) {
+    const Port_Message* message = lookupMsgByNum(module.c_str(), num);
+    if (message == nullptr || message->getMsgText() == nullptr) continue;
+    std::wstring text = message->getMsgText();
+    if (text.empty() || text.back() != L'\n') text.push_back(L'\n');
+    std::wstring line;
+    formatChecked(line, nullptr, kListLine, num, message->getMsgAlias(), text.c_str());
+    printMsg(Port_MsgMan::MsgStatus, line.c_str(), 0, kModule, kSource, 0, kRevision, false, false);
+  }
 }
 
 void CMessageDispatcher::turnOnXIPCMessages(bool on) {

@@ -176,6 +176,8 @@ class CMessageDispatcher final : public SvcI::IMessageDispatcher,
   void report(const std::vector<std::string>& problems);
   void warn(const char* fmt, ...);
   [[noreturn]] void endProcess(int code, bool runAbortFn);
+  // Issues every entry of `module` as a status message, in number order.
+  void listCatalogue(const std::string& module);
 
   std::atomic<int> references_{0};
   msgdisp::Catalogue catalogue_;
