@@ -7,7 +7,10 @@ namespace msgdisp {
 
 namespace {
 
-thread_local int tDeliveries = 0;
+// Per-thread state of the component lives in the static TLS block
+// ("initial-exec"): the library is loaded once and never unloaded, and no
+// look-up through __tls_get_addr happens on the message path.
+__attribute__((tls_model("initial-exec"))) thread_local int tDeliveries = 0;
 
 }  // namespace
 

@@ -54,7 +54,7 @@ bool isFatal(MsgType type) { return type == Port_MsgMan::MsgFatal || type == Por
 
 // Set while this thread reports catalogue problems, so that a problem found
 // while reporting is not reported again.
-thread_local bool tReporting = false;
+__attribute__((tls_model("initial-exec"))) thread_local bool tReporting = false;
 
 // The thread that is ending the process, so that an abort function that
 // aborts again ends at once instead of waiting for itself.

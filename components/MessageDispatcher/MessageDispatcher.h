@@ -26,10 +26,55 @@ namespace SvcC {
 // Created by the component's factory with no reference counted; the
 // Release() that drops the last reference deletes it, and with it the
 // default manager it made. Every operation may be called from any thread.
+//
 // Issuing delivers to every registered manager that is enabled (fatal and
 // user-fatal messages also to disabled ones) through its Port_MsgMan
 // operation for the type, with va_list copies of the arguments; an exception
-// thrown by a manager goes back to the caller.
+// thrown by a manager goes back to the caller. While the dispatcher is
+// disabled only fatal and user-fatal messages are delivered. The fatal kinds
+// also store their exit code as the exit value; ending the process is the
+// caller's abort().
+//
+// What the operations left open do here:
+// - Counters: getXxxCount() is the highest count among the registered
+//   managers (each counts what it wrote, so the highest is the number
+//   written at least once); the forms with a flag give, for false, the
+//   default manager's own count. resetXxxCount() resets every manager.
+// - abort(): flushes the C streams, calls the abort function (setAbort;
+//   getDefaultAbortFn() flushes standard output and error), then ends the
+//   process with the exit value (19 until set): at once without exit
+//   handlers when VMR_DROPCORE is set, normally otherwise. An abort function
+//   that aborts again ends at once; a second thread that aborts waits for
+//   the first to end the process. exit(code) is the same without the abort
+//   function. unsetAbort(fn) puts the default back when fn is the current one.
+// - Catalogue (Catalogue.h, CatalogueFile.h): lookupMsg finds the entry whose
+//   usenglish text is the format; its text is the message language's.
+//   parseMsg formats the entry's text only when it takes the same arguments
+//   as the format, else the format itself; parseMsgByNum without an entry
+//   gives message 65 ("Message number %d has no catalogue entry.\n");
+//   the sub-class forms format the sub-class without its "XML"/"HTML" prefix,
+//   or the plain text when the entry has none. loadMsgs(name) reads the
+//   catalogue file `name`, or searches the installation again for the module
+//   `name`; problems in catalogue files are issued as warnings (message 60).
+// - translateMsg with a type and a flag: the flag tells whether a message of
+//   that type with that entry would be issued now (enabled, filter).
+// - retrieveLocalizedMsgStr(module, result, num, texts): entry `num` of the
+//   module with each conversion filled by the next text; empty without one.
+// - printMsg with two flags: the first applies the filter (by the number),
+//   the second writes the XML record; the shorter forms set both.
+// - Filtering (MsgFilter.h) and XML records (XmlLog.h): see there; the second
+//   argument of turnOnXmlMsg appends to the file instead of starting it anew.
+//   A bad filter item or an XML file that cannot be opened is reported as a
+//   warning and gives false.
+// - controlMessageProcessing: items separated by ',', ';' or blanks, case
+//   ignored: "enable", "disable", "<type>=on|off" (error, warning, status,
+//   debug, internal, info, exception: switched in every registered manager),
+//   "exitval=<n>", "linewidth=<n>", "filter=off", "xml=off",
+//   "catalogue=<module>" (issues the module's entries as status messages).
+//   All items are checked before any applies: one unknown item is reported
+//   and nothing changes (false).
+// - turnOnXIPCMessages and its port and host are kept; no network is ever
+//   opened, and turning forwarding on issues a warning saying so.
 class CMessageDispatcher final : public SvcI::IMessageDispatcher,
                                  public KexI::IRefCount,
                                  public CommonI::IRefCounted {

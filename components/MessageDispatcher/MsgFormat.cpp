@@ -390,7 +390,7 @@ struct Scratch {
 
 template <class C>
 wchar_t* formatNew(const C* text, va_list args) {
-  thread_local Scratch local;
+  __attribute__((tls_model("initial-exec"))) thread_local Scratch local;
   Scratch& s = local;
   std::wstring& scratch = s.text;
   bool& inUse = s.inUse;

@@ -158,7 +158,12 @@ TEST_F(BuiltinCatalogueTest, LoadMsgsReadsAFileAndReportsEveryBadLine) {
   const std::pair<int, const char*> expected[] = {{4, "not a catalogue line"},
                                                   {5, "bad alias"},
                                                   {6, "the text has no closing double quote"},
-                                                  {7, "message number 1 is already given on line 3"}};
+                                                  {7, "message number 1 is already given on line 3"},
+                                                  {9, "the message number must lie between 1 and 2147483647"},
+                                                  {10, "a sub-class line must follow an entry"},
+                                                  {11, "unknown escape \\q"},
+                                                  {12, "the module is given twice"},
+                                                  {13, "\\u needs four hexadecimal digits"}};
   const std::vector<std::string> got = first_.messages();
   ASSERT_EQ(got.size(), std::size(expected));
   for (std::size_t i = 0; i < got.size(); ++i) {
@@ -169,6 +174,7 @@ TEST_F(BuiltinCatalogueTest, LoadMsgsReadsAFileAndReportsEveryBadLine) {
   EXPECT_STREQ(Port_MsgDispatcher::lookupMsgTranslationByNum("Broken", 1), L"Good line.\n");
   EXPECT_STREQ(Port_MsgDispatcher::lookupMsgTranslationByNum("Broken", 4), L"Also good.\n");
   EXPECT_EQ(Port_MsgDispatcher::lookupMsgByNum("Broken", 3), nullptr);
+  EXPECT_STREQ(Port_MsgDispatcher::lookupMsgTranslationByNum("Broken", 7), L"caf\u00e9 \"quoted\"\ttab");
 
   const std::string extra = kFixture + "/extra.msg";
   EXPECT_EQ(Port_MsgDispatcher::loadMsgs(extra.c_str()), 1);
