@@ -90,7 +90,7 @@ const wchar_t* subClassBody(const Port_Message* message, const char* kind) {
 
 // `candidate` formatted when it takes the arguments `fmt` takes; else `fmt`.
 wchar_t* formatChecked(const wchar_t* candidate, const char* fmt, va_list args) {
-  if (candidate != nullptr && (fmt == nullptr || msgdisp::ArgumentsOf(candidate) == msgdisp::ArgumentsOf(fmt))) {
+  if (candidate != nullptr && (fmt == nullptr || msgdisp::SameArguments(fmt, candidate))) {
     return msgdisp::FormatNew(candidate, args);
   }
   return msgdisp::FormatNew(fmt != nullptr ? fmt : "", args);
@@ -100,7 +100,7 @@ wchar_t* formatChecked(const wchar_t* candidate, const char* fmt, va_list args) 
 void formatChecked(std::wstring& out, const wchar_t* candidate, const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
-  if (candidate != nullptr && msgdisp::ArgumentsOf(candidate) == msgdisp::ArgumentsOf(fmt)) {
+  if (candidate != nullptr && msgdisp::SameArguments(fmt, candidate)) {
     msgdisp::FormatInto(out, candidate, args);
   } else {
     msgdisp::FormatInto(out, fmt, args);

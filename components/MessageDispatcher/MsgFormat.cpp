@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <memory>
 
 #include "vexmar/foundation/CString.h"
@@ -142,22 +143,48 @@ ArgKind kindOf(const Spec& spec) {
   }
 }
 
+// The next argument kind that `p` consumes (a '*' width or precision counts
+// as an int of its own); false at the end of the text.
 template <class C>
-std::vector<ArgKind> argumentsOf(const C* text) {
-  std::vector<ArgKind> kinds;
-  if (text == nullptr) return kinds;
-  for (const C* p = text; *p != 0;) {
-    if (*p++ != '%') continue;
+bool nextKind(const C*& p, Spec& spec, int& part, ArgKind& kind) {
+  for (;;) {
+    if (part == 1) {  // the width star was given, the precision star may follow
+      part = 2;
+      if (spec.precisionStar) {
+        kind = ArgKind::Int;
+        return true;
+      }
+    }
+    if (part == 2) {
+      part = 0;
+      kind = kindOf(spec);
+      return true;
+    }
+    while (*p != 0 && *p != '%') ++p;
+    if (*p == 0) return false;
+    ++p;
     if (*p == '%') {
       ++p;
       continue;
     }
-    Spec spec;
+    spec = Spec();
     if (!parseSpec(p, spec)) continue;
-    if (spec.widthStar) kinds.push_back(ArgKind::Int);
-    if (spec.precisionStar) kinds.push_back(ArgKind::Int);
-    kinds.push_back(kindOf(spec));
+    part = 1;
+    if (spec.widthStar) {
+      kind = ArgKind::Int;
+      return true;
+    }
   }
+}
+
+template <class C>
+std::vector<ArgKind> argumentsOf(const C* text) {
+  std::vector<ArgKind> kinds;
+  if (text == nullptr) return kinds;
+  Spec spec;
+  int part = 0;
+  ArgKind kind = ArgKind::Int;
+  while (nextKind(text, spec, part, kind)) kinds.push_back(kind);
   return kinds;
 }
 
@@ -232,11 +259,13 @@ bool isAscii(const char* text) {
 // narrow ones widened (ASCII directly, anything else through the locale).
 void appendText(std::wstring& out, const wchar_t* begin, const wchar_t* end) { out.append(begin, end); }
 void appendText(std::wstring& out, const char* begin, const char* end) {
+  wchar_t chunk[128];
   const char* p = begin;
-  while (p != end && static_cast<unsigned char>(*p) < 0x80) ++p;
-  const std::size_t at = out.size();
-  out.resize(at + static_cast<std::size_t>(p - begin));
-  for (const char* q = begin; q != p; ++q) out[at + static_cast<std::size_t>(q - begin)] = static_cast<wchar_t>(*q);
+  while (p != end && static_cast<unsigned char>(*p) < 0x80) {
+    std::size_t n = 0;
+    while (p != end && n < std::size(chunk) && static_cast<unsigned char>(*p) < 0x80) chunk[n++] = static_cast<wchar_t>(*p++);
+    out.append(chunk, n);
+  }
   if (p != end) out += Widen(std::string(p, end).c_str());
 }
 
@@ -246,9 +275,7 @@ void appendAsciiField(std::wstring& out, const char* text, std::size_t length, i
   if (precision >= 0 && length > static_cast<std::size_t>(precision)) length = static_cast<std::size_t>(precision);
   const std::size_t pad = width > 0 && static_cast<std::size_t>(width) > length ? width - length : 0;
   if (!left) out.append(pad, L' ');
-  const std::size_t at = out.size();
-  out.resize(at + length);
-  for (std::size_t i = 0; i < length; ++i) out[at + i] = static_cast<wchar_t>(text[i]);
+  appendText(out, text, text + length);
   if (left) out.append(pad, L' ');
 }
 
@@ -365,6 +392,21 @@ wchar_t* toNewArray(const std::wstring& text) {
 
 std::vector<ArgKind> ArgumentsOf(const char* fmt) { return argumentsOf(fmt); }
 std::vector<ArgKind> ArgumentsOf(const wchar_t* text) { return argumentsOf(text); }
+
+bool SameArguments(const char* a, const wchar_t* b) {
+  if (a == nullptr) a = "";
+  if (b == nullptr) b = L"";
+  Spec specA, specB;
+  int partA = 0, partB = 0;
+  ArgKind kindA = ArgKind::Int, kindB = ArgKind::Int;
+  for (;;) {
+    const bool moreA = nextKind(a, specA, partA, kindA);
+    const bool moreB = nextKind(b, specB, partB, kindB);
+    if (moreA != moreB) return false;
+    if (!moreA) return true;
+    if (kindA != kindB) return false;
+  }
+}
 
 void FormatInto(std::wstring& out, const wchar_t* text, va_list args) {
   va_list copy;

@@ -32,6 +32,8 @@ enum class ArgKind : unsigned char {
 // Two formats can be used for the same arguments exactly when these agree.
 std::vector<ArgKind> ArgumentsOf(const char* fmt);
 std::vector<ArgKind> ArgumentsOf(const wchar_t* text);
+// ArgumentsOf(a) == ArgumentsOf(b), without building the lists.
+bool SameArguments(const char* a, const wchar_t* b);
 
 // Appends `text` formatted with `args` to `out`. A malformed conversion (an
 // unknown letter, a '%' at the end) is copied as it stands and takes no

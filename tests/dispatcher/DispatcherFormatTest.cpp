@@ -86,7 +86,12 @@ TEST_F(FormatTest, HugeFieldsAreCutAndPercentNStoresNothing) {
 TEST_F(FormatTest, ACatalogueTextIsUsedOnlyWithTheArgumentsOfTheFormat) {
   Port_Message sameArgs(1, "Same", L"Translated %s and %d.\n");
   Port_Message otherArgs(2, "Other", L"Translated %d and %s.\n");
+  Port_Message stars(3, "Stars", L"T %-*.*s|%%|%lI\n");
   Port_Message noText;
+  EXPECT_EQ(Take(Port_MsgDispatcher::parseMsg("O %*.*s|%lI\n", &stars, 4, 2, "abc", 5LL)), L"T ab  |%|5\n");
+  EXPECT_EQ(Take(Port_MsgDispatcher::parseMsg("O %*s|%lI\n", &stars, 4, "abc", 5LL)), L"O  abc|5\n")
+      << "one star less: another argument list";
+  EXPECT_EQ(Take(Port_MsgDispatcher::parseMsg("O %.*s|%I\n", &stars, 2, "abc", 5)), L"O ab|5\n");
   EXPECT_EQ(Take(Port_MsgDispatcher::parseMsg("Original %s and %d.\n", &sameArgs, "x", 3)), L"Translated x and 3.\n");
   EXPECT_EQ(Take(Port_MsgDispatcher::parseMsg("Original %s and %d.\n", &otherArgs, "x", 3)), L"Original x and 3.\n");
   EXPECT_EQ(Take(Port_MsgDispatcher::parseMsg("Original %s.\n", &noText, "x")), L"Original x.\n");
