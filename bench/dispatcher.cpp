@@ -1,7 +1,7 @@
 // Single-line error messages through the whole message path: the issuing
 // record, the facade, the dispatcher component (catalogue look-up and
 // formatting) and its default manager writing to /dev/null, against fprintf
-// of the same final text. Standard error is reopened onto /dev/null and kept
+// producing the same final text from the same argument. Standard error is reopened onto /dev/null and kept
 // unbuffered, as a tool's standard error is, so both pay one write a message.
 #include <benchmark/benchmark.h>
 
@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int kMessages = 100000;
-constexpr const char* kLine = "ERROR:Portability - Cannot open file 'design.v' for reading.\n";
+constexpr const char* kLine = "ERROR:Portability - Cannot open file '%s' for reading.\n";
 
 void BM_DispatchedErrorsOurs(benchmark::State& state) {
   if (!Port_MsgDispatcherIsAlive()) {
@@ -35,7 +35,7 @@ void BM_DispatchedErrorsOurs(benchmark::State& state) {
 
 void BM_DispatchedErrorsAnchor(benchmark::State& state) {
   for (auto _ : state)
-    for (int i = 0; i < kMessages; ++i) std::fprintf(stderr, "%s", kLine);
+    for (int i = 0; i < kMessages; ++i) std::fprintf(stderr, kLine, "design.v");
 }
 
 BENCHMARK(BM_DispatchedErrorsOurs)->Name("dispatched_errors100k/ours")->Unit(benchmark::kMillisecond);
