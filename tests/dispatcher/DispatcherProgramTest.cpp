@@ -71,9 +71,9 @@ TEST(ProgramTest, TheLocaleChoosesJapaneseWhenLanguageIsUnset) {
 TEST(ProgramTest, AFatalMessageEndsWithItsCodeAfterTheTrailer) {
   const ProgramRun run = runProgram("fatal", "");
   EXPECT_EQ(run.status, 69);
-  EXPECT_EQ(Unbroken(run.err),
-            "FATAL_ERROR:Portability:msgprog.cpp:57:1.3:20 - Bad index. This process will now\n"
-            "   terminate. For help with this error, contact Vexmar technical support.\n");
+  EXPECT_EQ(run.err,
+            "FATAL_ERROR:Portability:msgprog.cpp:100:1.3:20 - Bad index. This process will\n"
+            "   now terminate. For help with this error, contact Vexmar technical support.\n");
 }
 
 TEST(ProgramTest, AnUnsupportedLanguageWarnsAndFallsBackToEnglish) {
@@ -81,6 +81,25 @@ TEST(ProgramTest, AnUnsupportedLanguageWarnsAndFallsBackToEnglish) {
   EXPECT_EQ(run.status, 69);
   EXPECT_EQ(run.err.rfind("WARNING: klingon is not supported as a language.  Using usenglish.\n", 0), 0u) << run.err;
   EXPECT_NE(run.err.find(":20 - Bad index."), std::string::npos) << run.err;
+}
+
+// The installation's catalogue of a tool's module, in both languages: the
+// Japanese text of 101 takes other arguments than the usenglish one, so the
+// usenglish text is shown and the catalogue problem reported.
+TEST(ProgramTest, InstalledCataloguesTranslateToolMessages) {
+  const std::string root = std::string(PORT_FIXTURES_DIR) + "/msgcat";
+  const ProgramRun english = runProgram("tool", "VEXMAR='" + root + "'");
+  EXPECT_EQ(english.status, 0);
+  EXPECT_EQ(english.err,
+            "INFO:TestTool:100 - Opened a.db with 3 records.\n"
+            "INFO:TestTool:101 - Closing the session.\n");
+  const ProgramRun japanese = runProgram("tool", "VEXMAR='" + root + "' LANGUAGE=de:jp LC_ALL=C.UTF-8");
+  EXPECT_EQ(japanese.status, 0);
+  EXPECT_EQ(japanese.err,
+            "WARNING:Portability:60 - メッセージカタログ: message 101 of module TestTool: the japanese\n"
+            "   text takes other arguments than the usenglish one and is not used。\n"
+            "INFO:TestTool:100 - a.db を開きました (3 レコード)。\n"
+            "INFO:TestTool:101 - Closing the session.\n");
 }
 
 // Eight threads, 200 messages each, two lines a message: every message

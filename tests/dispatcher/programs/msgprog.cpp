@@ -4,6 +4,8 @@
 //                     entry points and an exception
 //   msgprog threads   eight threads issuing 200 errors each
 //   msgprog fatal     a fatal message with exit code 69
+//   msgprog tool      two messages of the module TestTool, whose catalogue
+//                     the installation holds
 #include <clocale>
 #include <cstring>
 #include <thread>
@@ -47,6 +49,11 @@ void threads() {
   for (std::thread& w : workers) w.join();
 }
 
+void tool() {
+  Port_MsgManData::createObject("TestTool", "tool.cpp", 1, kRevision).issueInfo("Opened %s with %d records.\n", "a.db", 3);
+  Port_MsgManData::createObject("TestTool", "tool.cpp", 2, kRevision).issueInfo("Closing the session.\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,7 +61,8 @@ int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
   const char* mode = argc > 1 ? argv[1] : "plain";
   if (std::strcmp(mode, "threads") == 0) threads();
-  else if (std::strcmp(mode, "fatal") == 0) here(__LINE__).issueFatal(69, "Bad index.\n");
+  else if (std::strcmp(mode, "fatal") == 0) here(100).issueFatal(69, "Bad index.\n");
+  else if (std::strcmp(mode, "tool") == 0) tool();
   else plain();
   return 0;
 }
