@@ -37,6 +37,8 @@
 #include "vexmar/messages/MsgManData.h"
 #include "vexmar/messages/MsgManDefault.h"
 #include "vexmar/messages/MsgManInit.h"
+#include "vexmar/streams/FormatLibrary.h"
+#include "vexmar/streams/Stream.h"
 #include "vexmar/system/Random.h"
 #include "vexmar/system/Regexp.h"
 #include "vexmar/system/XUID.h"
