@@ -30,6 +30,7 @@
 #include "vexmar/messages/MsgDispatcher.h"
 #include "vexmar/messages/MsgMan.h"
 #include "vexmar/messages/MsgManData.h"
+#include "vexmar/messages/MsgManDefault.h"
 #include "vexmar/system/Random.h"
 #include "vexmar/system/Regexp.h"
 #include "vexmar/system/XUID.h"
