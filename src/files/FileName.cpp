@@ -25,10 +25,10 @@ constexpr unsigned int npos = NameText::npos;
 
 bool IsEmptyText(const char* text) { return text == nullptr || *text == '\0'; }
 
-// '/' as '\\', and no doubled backslash; used for text pushed onto a path.
+// Text pushed onto a path, with '/' taken as '\\'.
 NameText PathPiece(const char* text) {
   NameText piece(text);
-  detail::ToBackslashes(piece);
+  piece.ReplaceChars('/', '\\');
   return piece;
 }
 
@@ -89,9 +89,9 @@ void FileName::Empty() {
 void FileName::SetMount(const char* mount) {
   NameText& m = imp_->mount;
   m = mount;
-  detail::DropTrailingSeparators(m);
+  m.Trim("/\\", NameText::TrimTrailing);
   if (m.GetLength() == 0) return;
-  const bool share = m.Compare(Port_RangeXL(0, 2), "\\\\") == 0 && detail::FindChar(m, ':') == npos;
+  const bool share = m.Compare(Port_RangeXL(0, 2), "\\\\") == 0 && m.GetIndexOfFirstChar(':') == npos;
   if (!share && !detail::EndsWith(m, ':')) m += ':';
   const char first = m.GetBuffer()[0];
   if (std::isalpha(static_cast<unsigned char>(first))) {
@@ -103,7 +103,7 @@ void FileName::SetPath(const char* path) {
   NameText& p = imp_->path;
   p = path;
   if (p.GetLength() == 0) return;
-  detail::ToBackslashes(p);
+  p.ReplaceChars('/', '\\');
   if (!detail::EndsWith(p, '\\')) p += '\\';
   detail::CollapseBackslashes(p);
 }
@@ -118,7 +118,7 @@ void FileName::SetExtension(const char* extension) {
 
 void FileName::SetTail(const char* tail) {
   const NameText t(tail);
-  const unsigned int dot = detail::FindLastChar(t, '.');
+  const unsigned int dot = t.GetIndexOfLastChar('.');
   if (dot == npos) {
     imp_->base = t;
     imp_->extension.Empty();
@@ -205,7 +205,7 @@ StringBase<char> FileName::GetName() const {
 StringBase<char> FileName::PopPathStart() {
   NameText& p = imp_->path;
   if (detail::StartsWith(p, '\\')) p.Remove(0);
-  const unsigned int slash = detail::FindChar(p, '\\');
+  const unsigned int slash = p.GetIndexOfFirstChar('\\');
   if (slash == npos) {
     NameText component = p;
     p.Empty();
@@ -220,7 +220,7 @@ StringBase<char> FileName::PopPathEnd() {
   NameText& p = imp_->path;
   NameText rest = p;
   detail::DropLast(rest, '\\');
-  const unsigned int slash = detail::FindLastChar(rest, '\\');
+  const unsigned int slash = rest.GetIndexOfLastChar('\\');
   if (slash == npos) {
     p.Empty();
     return rest;

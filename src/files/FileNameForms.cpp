@@ -59,7 +59,7 @@ NameText FileNameImp::ProcessDirectory() {
   std::string dir;
   if (!Place().readDirectory(dir) || dir.empty()) return NameText();
   NameText text(dir.c_str());
-  ToBackslashes(text);
+  text.ReplaceChars('/', '\\');
   if (!EndsWith(text, '\\')) text += '\\';
   return text;
 }
@@ -68,10 +68,10 @@ NameText FileNameImp::DriveDirectory(int drive) {
   std::string dir;
   if (!Place().readDriveDirectory(drive, dir)) return NameText();
   NameText text(dir.c_str());
-  ToBackslashes(text);
+  text.ReplaceChars('/', '\\');
   // "C:\\work\\proj" below its drive head; the root is "".
   if (IsDriveHead(text)) text = Slice(text, 2);
-  DropTrailingSeparators(text);
+  text.Trim("/\\", NameText::TrimTrailing);
   if (text.GetLength() == 0) return text;
   if (!StartsWith(text, '\\')) text.Insert(0, '\\', 1);
   text += '\\';
@@ -144,7 +144,7 @@ NameText FileNameImp::AbsoluteHead(bool native, const char* defMount, const char
     }
     head += path;
   } else if (StartsWith(path, '\\')) {
-    DropTrailingSeparators(head);
+    head.Trim("/\\", NameText::TrimTrailing);
     head += path;
   } else {
     const NameText dir = driveDirectory();
@@ -200,7 +200,7 @@ StringBase<char> FileName::MakeNative() {
 
 StringBase<char> FileName::MakeCanonical(bool native) {
   NameText name = GetFullName(native, nullptr, nullptr, nullptr, nullptr, false);
-  if (!native) detail::ToSlashes(name);
+  if (!native) name.ReplaceChars('\\', '/');
   return name;
 }
 
@@ -241,7 +241,7 @@ StringBase<char> FileName::GetNameAsURL() {
   } else {
     url += absolute;
   }
-  detail::ToSlashes(url);
+  url.ReplaceChars('\\', '/');
   return url;
 }
 

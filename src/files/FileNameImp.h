@@ -63,9 +63,6 @@ class FileNameImp {
   FileName* owner_;
 };
 
-// Index of the first `c` at or after `from`, of the last `c`; npos when absent.
-unsigned int FindChar(const NameText& s, char c, unsigned int from = 0);
-unsigned int FindLastChar(const NameText& s, char c);
 // Index of the first occurrence of `pattern` at or after `from`; npos when absent.
 unsigned int FindText(const NameText& s, const char* pattern, unsigned int from = 0);
 // `count` characters from `start` (npos: to the end); "" beyond the text.
@@ -76,12 +73,6 @@ bool EndsWith(const NameText& s, char c);
 bool StartsWithNoCase(const NameText& s, const char* prefix, unsigned int n);
 // Removes the last character when it is `c`.
 void DropLast(NameText& s, char c);
-// Removes every trailing '/' and '\\'.
-void DropTrailingSeparators(NameText& s);
-// Turns every '/' into '\\'.
-void ToBackslashes(NameText& s);
-// Turns every '\\' into '/'.
-void ToSlashes(NameText& s);
 // Collapses every run of backslashes to one.
 void CollapseBackslashes(NameText& s);
 

@@ -39,18 +39,18 @@ void FileName::SetFullName(const char* fullName) {
   if (fullName == nullptr || *fullName == '\0') return;
 
   NameText converted(fullName);
-  detail::ToBackslashes(converted);
+  converted.ReplaceChars('/', '\\');
   NameText work = converted;
   detail::CollapseBackslashes(work);
 
   NameText mountText;
-  if (const unsigned int colon = detail::FindChar(converted, ':'); colon != npos) {
+  if (const unsigned int colon = converted.GetIndexOfFirstChar(':'); colon != npos) {
     mountText = detail::Slice(converted, 0, colon + 1);
-    work = detail::Slice(work, detail::FindChar(work, ':') + 1);
+    work = detail::Slice(work, work.GetIndexOfFirstChar(':') + 1);
   }
 
   NameText pathText;
-  if (const unsigned int slash = detail::FindLastChar(work, '\\'); slash != npos) {
+  if (const unsigned int slash = work.GetIndexOfLastChar('\\'); slash != npos) {
     pathText = detail::Slice(work, 0, slash + 1);
     work = detail::Slice(work, slash + 1);
   }
@@ -60,7 +60,7 @@ void FileName::SetFullName(const char* fullName) {
   }
 
   NameText extensionText;
-  if (const unsigned int dot = detail::FindLastChar(work, '.'); dot != npos && dot > 0) {
+  if (const unsigned int dot = work.GetIndexOfLastChar('.'); dot != npos && dot > 0) {
     extensionText = detail::Slice(work, dot);
     work.Truncate(dot);
   }

@@ -2,7 +2,6 @@
 //
 // Text operations of the file-name sources, and the resolution of "." and
 // ".." path components.
-#include <cctype>
 #include <cstring>
 
 #include "files/FileNameImp.h"
@@ -10,28 +9,8 @@
 namespace Port::detail {
 
 namespace {
-
 constexpr unsigned int npos = NameText::npos;
-
-void ReplaceEvery(NameText& s, char from, char to) {
-  for (unsigned int i = FindChar(s, from); i != npos; i = FindChar(s, from, i + 1)) s.SetChar(i, to);
-}
-
 }  // namespace
-
-unsigned int FindChar(const NameText& s, char c, unsigned int from) {
-  const char* text = s.GetBuffer();
-  for (unsigned int i = from; i < s.GetLength(); ++i)
-    if (text[i] == c) return i;
-  return npos;
-}
-
-unsigned int FindLastChar(const NameText& s, char c) {
-  const char* text = s.GetBuffer();
-  for (unsigned int i = s.GetLength(); i > 0; --i)
-    if (text[i - 1] == c) return i - 1;
-  return npos;
-}
 
 unsigned int FindText(const NameText& s, const char* pattern, unsigned int from) {
   return detail::FindText(s.GetBuffer(), s.GetLength(), from, pattern,
@@ -41,7 +20,7 @@ unsigned int FindText(const NameText& s, const char* pattern, unsigned int from)
 NameText Slice(const NameText& s, unsigned int start, unsigned int count) {
   if (start >= s.GetLength()) return NameText();
   const unsigned int left = s.GetLength() - start;
-  return NameText(s.GetBuffer() + start, count < left ? count : left);
+  return s.Extract(Port_RangeXL(start, count < left ? count : left));
 }
 
 bool StartsWith(const NameText& s, char c) { return s.GetLength() > 0 && s.GetBuffer()[0] == c; }
@@ -52,27 +31,12 @@ bool EndsWith(const NameText& s, char c) {
 
 bool StartsWithNoCase(const NameText& s, const char* prefix, unsigned int n) {
   if (s.GetLength() < n) return false;
-  const char* text = s.GetBuffer();
-  for (unsigned int i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) !=
-        std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
+  return n == 0 || s.Compare(Port_RangeXL(0, n), prefix, n, NameText::CaseInsensitive) == 0;
 }
 
 void DropLast(NameText& s, char c) {
   if (EndsWith(s, c)) s.Truncate(s.GetLength() - 1);
 }
-
-void DropTrailingSeparators(NameText& s) {
-  unsigned int n = s.GetLength();
-  while (n > 0 && (s.GetBuffer()[n - 1] == '/' || s.GetBuffer()[n - 1] == '\\')) --n;
-  s.Truncate(n);
-}
-
-void ToBackslashes(NameText& s) { ReplaceEvery(s, '/', '\\'); }
-
-void ToSlashes(NameText& s) { ReplaceEvery(s, '\\', '/'); }
 
 void CollapseBackslashes(NameText& s) {
   if (FindText(s, "\\\\") == npos) return;
