@@ -95,6 +95,7 @@ class FileName {
   // The mount as stored (`native` true), or with a network share shown as
   // the first drive letter mapped to it ("Z:") when `native` is false.
   StringBase<char> GetMount(bool native = true) const;
+  // The path, base and extension as stored.
   StringBase<char> GetPath() const;
   StringBase<char> GetBase() const;
   StringBase<char> GetExtension() const;
@@ -143,6 +144,7 @@ class FileName {
 
   // --- Tests ---------------------------------------------------------------
 
+  // Whether the component is not empty.
   bool HasMount() const;
   bool HasPath() const;
   bool HasBase() const;
