@@ -1,10 +1,11 @@
 // FileSystem.h
 //
-// File-system questions the generic code asks of the operating system: what
-// is a directory, where the process stands (its current drive and directory),
-// and which network shares are mapped to drive letters. Paths handed in use
-// '/' as separator; text returned is in the system's own form, and text rules
-// about names stay with the callers.
+// File-system questions and calls of the generic code: status of a name,
+// the write probe, removal, the process id that temporary names carry, where
+// temporary files go, where the process stands (its current drive and
+// directory) and which network shares are mapped to drive letters. Paths are
+// handed over, and text is returned, in the operating system's own form ('/'
+// as separator); text rules about names stay with the callers.
 #pragma once
 
 #include <string>
@@ -43,5 +44,45 @@ struct NetworkDrive {
 // its content). False when the enumeration fails; a system without network
 // drives answers true with none. Any thread.
 bool EnumerateNetworkDrives(std::vector<NetworkDrive>& drives);
+
+// What a name denotes.
+enum class FileKind { Regular, Directory, Other };
+
+// FileStatus()
+//
+// Reads the status of `path`, following links: 0 with `kind` set, or the
+// system's error number (ENOENT, EACCES, ENOTDIR, ...). Any thread.
+int FileStatus(const char* path, FileKind& kind) noexcept;
+
+// OpenWriteProbe()
+//
+// Opens `path` for writing, creating it (permissions read and write for
+// everyone, less the process's mask) when it is missing, and closes it at
+// once. An existing file is neither truncated nor changed. 0 with `created`
+// telling whether this call made the file, or the system's error number.
+// Any thread.
+int OpenWriteProbe(const char* path, bool& created) noexcept;
+
+// RemoveFile()
+//
+// Unlinks `path`: 0 or the system's error number. Any thread.
+int RemoveFile(const char* path) noexcept;
+
+// CurrentProcessId()
+//
+// The id of the calling process. Any thread.
+int CurrentProcessId() noexcept;
+
+}  // namespace Port::platform
+
+namespace Port::platform {
+
+// TemporaryDirectoryVariables(), TemporaryDirectoryFallbacks()
+//
+// Where this system keeps temporary files, after the "TEMP" and "TMP" that
+// every platform reads: environment variables to try next, then fixed
+// directories. Each list ends with a null entry. Any thread.
+const char* const* TemporaryDirectoryVariables() noexcept;
+const char* const* TemporaryDirectoryFallbacks() noexcept;
 
 }  // namespace Port::platform
