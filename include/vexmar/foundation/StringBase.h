@@ -432,10 +432,12 @@ class StringBase {
   unsigned int ReplaceChars(const Port_Range& r, T from, T to);
 
   // Removes the leading, trailing or both runs of characters of the
-  // NUL-terminated `set`; a null set removes nothing.
+  // NUL-terminated `set`; a null set removes nothing. Unless the text is
+  // empty or the set null, the block is made private, also when nothing is cut.
   void Trim(const T* set, TrimType how);
 
-  // Keeps only the characters `r` selects (the text becomes Extract(r)).
+  // Keeps only the characters `r` selects (the text becomes Extract(r));
+  // the block is always made private.
   void Reduce(const Port_Range& r);
   // A new string with the characters `r` selects; empty when it selects none.
   StringBase Extract(const Port_Range& r) const;
