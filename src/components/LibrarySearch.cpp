@@ -13,6 +13,7 @@
 #include "platform/FileSystem.h"
 #include "platform/PlatformIdentity.h"
 #include "vexmar/env/PathList.h"
+#include "vexmar/files/File.h"
 
 namespace KexP::detail {
 namespace {
@@ -27,10 +28,9 @@ std::string OsForm(std::string path) {
   return path;
 }
 
+// The file operations' existence test, with their name-length limit.
 bool Exists(const std::string& path) {
-  if (path.empty()) return false;
-  std::error_code error;
-  return fs::exists(fs::path(OsForm(path)), error);
+  return !path.empty() && Port::File::exist_no_caching(path.c_str());
 }
 
 bool HasDirectoryPart(const std::string& name) {

@@ -71,6 +71,9 @@ TEST_F(FactoryLibraryTest, SearchFindsLibrariesWhereTheyLive) {
       {"libOnlyExtra", "", ""},
       {"libKexNowhere", extra.path(), ""},
       {"", extra.path(), ""},
+      // Candidates beyond the file-name limit do not exist.
+      {kextest::LongWidgetPath(), "", ""},
+      {"libKexLongOnly", std::filesystem::path(kextest::LongWidgetPath()).parent_path(), ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Found(c.name.c_str(), c.extraDirs), c.expected) << "name '" << c.name << "', dirs '"
