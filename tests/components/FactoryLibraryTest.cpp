@@ -81,6 +81,23 @@ TEST_F(FactoryLibraryTest, SearchFindsLibrariesWhereTheyLive) {
   }
 }
 
+// Over-long candidates are reported by the ordinary search; the start-up
+// search, which runs before any message can be delivered, passes them over
+// without a word.
+TEST_F(FactoryLibraryTest, OverLongCandidatesAreReportedOnlyByTheOrdinarySearch) {
+  const std::string longDir = std::filesystem::path(kextest::LongWidgetPath()).parent_path();
+  testing_msg::CallLog log;
+  testing_msg::RecordingDispatcher dispatcher(log);
+  testing_msg::ScopedConnection connection(&dispatcher);
+  EXPECT_EQ(Found("libKexLongOnly", longDir, Roots::WhenSet), "");
+  EXPECT_TRUE(log.entries().empty()) << log.last();
+  EXPECT_EQ(Found("libKexLongOnly", longDir, Roots::Required), "");
+  ASSERT_FALSE(log.entries().empty());
+  EXPECT_NE(log.last().find("exceeds the allowed maximum file path length [260]"),
+            std::string::npos)
+      << log.last();
+}
+
 // A file put in the current directory under a component's name is not
 // loaded in its place; naming it with a directory part still finds it.
 TEST_F(FactoryLibraryTest, BareNamesAreNotTakenFromTheCurrentDirectory) {
