@@ -73,6 +73,8 @@ extern template unsigned int FindText<wchar_t>(const wchar_t*, unsigned int, uns
 
 }  // namespace detail
 
+class Stream;
+
 // StringBase<T>
 //
 // The string type, instantiated for char and wchar_t. Copying shares the
@@ -458,6 +460,14 @@ class StringBase {
   // back before returning, and when it covers the stream's final state that
   // throws std::ios_base::failure, as the stream itself would.
   bool ReadLine(std::basic_istream<T>& in);
+
+  // char: empties the string and reads the next line of `s` without its line
+  // end (a line feed, or a carriage return and line feed). True when a line
+  // end was read; false at the end of the stream, with the text of a last
+  // line that had no line end. wchar_t: false at once, the string unchanged.
+  // A null `s` gives false. Errors of the stream show in its errno.
+  // Implemented beside the stream, in src/streams/StringReadLine.cpp.
+  bool ReadLine(Stream* s);
 
   // --- Numbers ----------------------------------------------------------------
   // Each converts the selected characters (for wchar_t: the selection of the
