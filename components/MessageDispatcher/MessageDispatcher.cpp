@@ -1,22 +1,18 @@
+// The dispatcher component: construction and counting of references, the
+// managers, the exit path, issuing and counting.
 #include "MessageDispatcher.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
-#include <climits>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
-#include <cwchar>
 #include <thread>
 
+#include "DispatcherTexts.h"
 #include "Language.h"
-#include "MsgFormat.h"
 #include "platform/Environment.h"
 #include "platform/ProcessExit.h"
 #include "vexmar/env/PathList.h"
-#include "vexmar/foundation/CString.h"
-#include "vexmar/foundation/StringBase.h"
 #include "vexmar/messages/MsgManDefault.h"
 
 namespace SvcC {
@@ -24,33 +20,12 @@ namespace SvcC {
 namespace {
 
 using MsgType = Port_MsgMan::MsgType;
-
-constexpr const char* kModule = "Portability";
-constexpr const char* kSource = "MessageDispatcher";
-constexpr const char* kRevision = "$Revision: 1.0 $";
-constexpr int kDefaultExitValue = 19;
-
-// Texts of the dispatcher's own messages; the catalogue numbers them.
-constexpr const char* kCatalogueProblem = "Message catalogue: %s.\n";
-constexpr const char* kXmlFileFailed = "The XML message file %s cannot be opened for writing.\n";
-constexpr const char* kFilterBadItem =
-    "'%s' in the message filter is neither a message number nor an alias.\n";
-constexpr const char* kControlBadItem = "'%s' is not a message processing control.\n";
-constexpr const char* kNoForwarding =
-    "Messages cannot be forwarded over the network; they are issued locally only.\n";
-constexpr const char* kNoEntry = "Message number %d has no catalogue entry.\n";
-// One entry of a catalogue listing: number, alias, text.
-constexpr const char* kListLine = "%6d  %-20s %z";
+using namespace SvcC::detail;
 
 // One word per type, as the managers print it first.
 constexpr const wchar_t* kHeaders[] = {L"ERROR",       L"WARNING",    L"STATUS",
                                        L"DEBUG",       L"INTERNAL_ERROR", L"FATAL_ERROR",
                                        L"USER_ERROR",  L"INFO",       L"EXCEPTION"};
-
-const wchar_t kCopyright[] =
-    L"Portability message dispatcher. Copyright (c) Vexmar. All rights reserved.\n";
-
-bool isFatal(MsgType type) { return type == Port_MsgMan::MsgFatal || type == Port_MsgMan::MsgUserFatal; }
 
 // Set while this thread reports catalogue problems, so that a problem found
 // while reporting is not reported again.
@@ -70,42 +45,6 @@ std::vector<std::string> installationRoots() {
   const Port::PathList list = Port::VexmarPath::TryGetInstance();
   for (auto it = list.begin(); it != list.end(); ++it) roots.emplace_back(it->GetBuffer(), it->GetLength());
   return roots;
-}
-
-wchar_t* newCopy(const wchar_t* text) {
-  const std::size_t n = std::wcslen(text);
-  auto* copy = new wchar_t[n + 1];
-  std::wmemcpy(copy, text, n + 1);
-  return copy;
-}
-
-// The sub-class text of `message` for `kind` without its "XML" or "HTML"
-// prefix, or null.
-const wchar_t* subClassBody(const Port_Message* message, const char* kind) {
-  if (message == nullptr || kind == nullptr) return nullptr;
-  const wchar_t* text = message->getMsgSubClass(kind);
-  if (text == nullptr) return nullptr;
-  return text + std::strlen(kind);
-}
-
-// `candidate` formatted when it takes the arguments `fmt` takes; else `fmt`.
-wchar_t* formatChecked(const wchar_t* candidate, const char* fmt, va_list args) {
-  if (candidate != nullptr && (fmt == nullptr || msgdisp::SameArguments(fmt, candidate))) {
-    return msgdisp::FormatNew(candidate, args);
-  }
-  return msgdisp::FormatNew(fmt != nullptr ? fmt : "", args);
-}
-
-// formatChecked for a fixed text of our own with its arguments given here.
-void formatChecked(std::wstring& out, const wchar_t* candidate, const char* fmt, ...) {
-  va_list args;
-  va_start(args, fmt);
-  if (candidate != nullptr && msgdisp::SameArguments(fmt, candidate)) {
-    msgdisp::FormatInto(out, candidate, args);
-  } else {
-    msgdisp::FormatInto(out, fmt, args);
-  }
-  va_end(args);
 }
 
 }  // namespace
@@ -210,7 +149,7 @@ void CMessageDispatcher::exit(int code) { endProcess(code, false); }
 // --- Issuing --------------------------------------------------------------
 
 bool CMessageDispatcher::admits(MsgType type, const Port_Message* message) const {
-  if (isFatal(type)) return true;
+  if (IsFatal(type)) return true;
   if (!enabled_.load(std::memory_order_acquire)) return false;
   return !filter_.isOn() || filter_.passes(message);
 }
@@ -220,7 +159,7 @@ void CMessageDispatcher::logXml(MsgType type, const Port_Message* message, const
   std::unique_ptr<wchar_t[]> text(fmt != nullptr ? parseMsgVa(fmt, message, args)
                                                  : parseMsgByNumVa(num, message, args));
   std::unique_ptr<wchar_t[]> detail;
-  if (subClassBody(message, "XML") != nullptr) {
+  if (SubClassBody(message, "XML") != nullptr) {
     detail.reset(fmt != nullptr ? parseMsgSubClassVa("XML", type, fmt, message, args)
                                 : parseMsgSubClassByNumVa("XML", type, num, message, args));
   }
@@ -237,7 +176,7 @@ void CMessageDispatcher::issueByFormat(MsgType type, FormatCall call, const char
   msgdisp::ManagerSet::Delivery delivery;
   const auto snapshot = managers_.snapshot();
   for (Port_MsgMan* m : *snapshot) {
-    if (!isFatal(type) && m->isEnabled() == 0) continue;
+    if (!IsFatal(type) && m->isEnabled() == 0) continue;
     va_list copy;
     va_copy(copy, args);
     try {
@@ -260,7 +199,7 @@ void CMessageDispatcher::issueByNum(MsgType type, NumCall call, const char* modu
   msgdisp::ManagerSet::Delivery delivery;
   const auto snapshot = managers_.snapshot();
   for (Port_MsgMan* m : *snapshot) {
-    if (!isFatal(type) && m->isEnabled() == 0) continue;
+    if (!IsFatal(type) && m->isEnabled() == 0) continue;
     va_list copy;
     va_copy(copy, args);
     try {
@@ -337,14 +276,14 @@ void CMessageDispatcher::printMsg(MsgType type, const wchar_t* text, int num, co
   if (text == nullptr) return;
   const Port_Message* message = nullptr;
   if (filter && filter_.isOn()) message = lookupMsgByNum(module, num);
-  if (filter ? !admits(type, message) : (!isFatal(type) && !enabled_.load(std::memory_order_acquire))) {
+  if (filter ? !admits(type, message) : (!IsFatal(type) && !enabled_.load(std::memory_order_acquire))) {
     return;
   }
   {
     msgdisp::ManagerSet::Delivery delivery;
     const auto snapshot = managers_.snapshot();
     for (Port_MsgMan* m : *snapshot) {
-      if (!isFatal(type) && m->isEnabled() == 0) continue;
+      if (!IsFatal(type) && m->isEnabled() == 0) continue;
       m->printMsg(type, text, num, module, file, line, revision);
     }
   }
@@ -417,256 +356,5 @@ void CMessageDispatcher::resetIntCount() { resetAll(&Port_MsgMan::resetIntCount)
 void CMessageDispatcher::resetFatalCount() { resetAll(&Port_MsgMan::resetFatalCount); }
 void CMessageDispatcher::resetUserFatalCount() { resetAll(&Port_MsgMan::resetUserFatalCount); }
 void CMessageDispatcher::resetDbgCount() { resetAll(&Port_MsgMan::resetDbgCount); }
-
-// --- Catalogue ------------------------------------------------------------
-
-wchar_t* CMessageDispatcher::getCopyright() { return newCopy(kCopyright); }
-
-unsigned char CMessageDispatcher::loadMsgs(const char* name) {
-  std::vector<std::string> problems;
-  const bool loaded = catalogue_.load(name, problems);
-  report(problems);
-  return loaded ? 1 : 0;
-}
-
-const Port_Message* CMessageDispatcher::lookupMsg(const char* module, const char* fmt) {
-  std::vector<std::string> problems;
-  const Port_Message* message = catalogue_.lookup(module, fmt, problems);
-  report(problems);
-  return message;
-}
-
-const Port_Message* CMessageDispatcher::lookupMsgByNum(const char* module, int num) {
-  std::vector<std::string> problems;
-  const Port_Message* message = catalogue_.lookupByNum(module, num, problems);
-  report(problems);
-  return message;
-}
-
-const wchar_t* CMessageDispatcher::lookupMsgTranslation(const char* module, const char* fmt) {
-  const Port_Message* message = lookupMsg(module, fmt);
-  return message != nullptr ? message->getMsgText() : nullptr;
-}
-
-const wchar_t* CMessageDispatcher::lookupMsgTranslationByNum(const char* module, int num) {
-  const Port_Message* message = lookupMsgByNum(module, num);
-  return message != nullptr ? message->getMsgText() : nullptr;
-}
-
-const wchar_t* CMessageDispatcher::lookupMsgSubClass(const char* module, const char* kind, const char* fmt) {
-  const Port_Message* message = lookupMsg(module, fmt);
-  return message != nullptr ? message->getMsgSubClass(kind) : nullptr;
-}
-
-const wchar_t* CMessageDispatcher::lookupMsgSubClassByNum(const char* module, const char* kind, int num) {
-  const Port_Message* message = lookupMsgByNum(module, num);
-  return message != nullptr ? message->getMsgSubClass(kind) : nullptr;
-}
-
-wchar_t* CMessageDispatcher::parseMsgVa(const char* fmt, const Port_Message* msg, va_list args) {
-  return formatChecked(msg != nullptr ? msg->getMsgText() : nullptr, fmt, args);
-}
-
-wchar_t* CMessageDispatcher::parseMsgByNumVa(int num, const Port_Message* msg, va_list args) {
-  if (msg != nullptr && msg->getMsgText() != nullptr) return msgdisp::FormatNew(msg->getMsgText(), args);
-  const Port_Message* missing = lookupMsg(kModule, kNoEntry);
-  std::wstring out;
-  formatChecked(out, missing != nullptr ? missing->getMsgText() : nullptr, kNoEntry, num);
-  return newCopy(out.c_str());
-}
-
-wchar_t* CMessageDispatcher::parseMsgSubClassVa(const char* kind, MsgType, const char* fmt,
-                                                const Port_Message* msg, va_list args) {
-  if (const wchar_t* body = subClassBody(msg, kind)) return formatChecked(body, fmt, args);
-  return parseMsgVa(fmt, msg, args);
-}
-
-wchar_t* CMessageDispatcher::parseMsgSubClassByNumVa(const char* kind, MsgType, int num,
-                                                     const Port_Message* msg, va_list args) {
-  const wchar_t* body = subClassBody(msg, kind);
-  // The sub-class must take what the entry's text takes.
-  if (body != nullptr && msg->getMsgText() != nullptr &&
-      msgdisp::ArgumentsOf(body) == msgdisp::ArgumentsOf(msg->getMsgText())) {
-    return msgdisp::FormatNew(body, args);
-  }
-  return parseMsgByNumVa(num, msg, args);
-}
-
-wchar_t* CMessageDispatcher::translateMsgVa(int* num, const char* module, MsgType type, bool& flag,
-                                            const char* fmt, va_list args) {
-  const Port_Message* message = lookupMsg(module, fmt);
-  if (num != nullptr) *num = message != nullptr ? message->getMsgNum() : 0;
-  flag = admits(type, message);
-  return parseMsgVa(fmt, message, args);
-}
-
-wchar_t* CMessageDispatcher::translateMsgVa(int* num, const char* module, const char* fmt, va_list args) {
-  const Port_Message* message = lookupMsg(module, fmt);
-  if (num != nullptr) *num = message != nullptr ? message->getMsgNum() : 0;
-  return parseMsgVa(fmt, message, args);
-}
-
-wchar_t* CMessageDispatcher::translateMsgVa(const char* module, const char* fmt, va_list args) {
-  return parseMsgVa(fmt, lookupMsg(module, fmt), args);
-}
-
-wchar_t* CMessageDispatcher::translateMsgSubClassVa(const char* module, MsgType type, const char* kind,
-                                                    const char* fmt, va_list args) {
-  return parseMsgSubClassVa(kind, type, fmt, lookupMsg(module, fmt), args);
-}
-
-void CMessageDispatcher::retrieveLocalizedMsgStr(const Port::StringBase<char>& key,
-                                                 Port::StringBase<char>& result, unsigned int num,
-                                                 const std::vector<const char*>& args) {
-  const std::string module(key.GetBuffer(), key.GetLength());
-  const Port_Message* message =
-      num <= static_cast<unsigned int>(INT_MAX) ? lookupMsgByNum(module.c_str(), static_cast<int>(num)) : nullptr;
-  if (message == nullptr || message->getMsgText() == nullptr) {
-    result = Port::StringBase<char>();
-    return;
-  }
-  const std::wstring text = msgdisp::FormatWithTexts(message->getMsgText(), args);
-  std::unique_ptr<char[]> narrow(Port::wcstombs(text.c_str()));
-  result = Port::StringBase<char>(narrow.get());
-}
-
-// --- Filtering, XML, processing controls, forwarding ----------------------
-
-bool CMessageDispatcher::turnOnFiltering(const char* include, const char* exclude) {
-  std::string bad;
-  if (filter_.turnOn(include, exclude, bad)) return true;
-  if (!bad.empty()) warn(kFilterBadItem, bad.c_str());
-  return false;
-}
-
-void CMessageDispatcher::turnOffFiltering() { filter_.turnOff(); }
-bool CMessageDispatcher::isFilteringOn() { return filter_.isOn(); }
-
-bool CMessageDispatcher::turnOnXmlMsg(const char* file) { return turnOnXmlMsg(file, false); }
-
-bool CMessageDispatcher::turnOnXmlMsg(const char* file, bool append) {
-  if (xml_.open(file, append)) return true;
-  warn(kXmlFileFailed, file != nullptr ? file : "");
-  return false;
-}
-
-bool CMessageDispatcher::controlMessageProcessing(const char* control) {
-  if (control == nullptr) return false;
-  struct Action {
-    enum Kind { Enable, Disable, TypeOn, TypeOff, ExitValue, LineWidth, FilterOff, XmlOff, List } kind;
-    int value;
-    std::string name = {};
-  };
-  static const struct {
-    const char* name;
-    MsgType type;
-  } kTypes[] = {{"error", Port_MsgMan::MsgError},       {"warning", Port_MsgMan::MsgWarning},
-                {"status", Port_MsgMan::MsgStatus},     {"debug", Port_MsgMan::MsgDebug},
-                {"internal", Port_MsgMan::MsgInternal}, {"info", Port_MsgMan::MsgInfo},
-                {"exception", Port_MsgMan::MsgException}};
-  const auto number = [](const std::string& text, int& value) {
-    if (text.empty() || text.size() > 9) return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-      if (!(std::isdigit(static_cast<unsigned char>(text[i])) || (i == 0 && text[i] == '-' && text.size() > 1)))
-        return false;
-    value = std::stoi(text);
-    return true;
-  };
-  std::vector<Action> actions;
-  const std::string all = control;
-  std::size_t i = 0;
-  while (i < all.size()) {
-    while (i < all.size() && (all[i] == ',' || all[i] == ';' || std::isspace(static_cast<unsigned char>(all[i])))) ++i;
-    const std::size_t start = i;
-    while (i < all.size() && !(all[i] == ',' || all[i] == ';' || std::isspace(static_cast<unsigned char>(all[i])))) ++i;
-    if (start == i) break;
-    const std::string original = all.substr(start, i - start);
-    std::string item = original;
-    for (char& c : item) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const std::size_t eq = item.find('=');
-    const std::string name = item.substr(0, eq);
-    const std::string value = eq == std::string::npos ? std::string() : item.substr(eq + 1);
-    const std::string originalValue = eq == std::string::npos ? std::string() : original.substr(eq + 1);
-    int n = 0;
-    bool ok = true;
-    if (name == "catalogue" && msgdisp::IsCatalogueName(originalValue)) {
-      actions.push_back({Action::List, 0, originalValue});
-    } else if (eq == std::string::npos && name == "enable") {
-      actions.push_back({Action::Enable, 0});
-    } else if (eq == std::string::npos && name == "disable") {
-      actions.push_back({Action::Disable, 0});
-    } else if (name == "exitval" && number(value, n)) {
-      actions.push_back({Action::ExitValue, n});
-    } else if (name == "linewidth" && number(value, n) && n > 0) {
-      actions.push_back({Action::LineWidth, n});
-    } else if (name == "filter" && value == "off") {
-      actions.push_back({Action::FilterOff, 0});
-    } else if (name == "xml" && value == "off") {
-      actions.push_back({Action::XmlOff, 0});
-    } else {
-      ok = false;
-      for (const auto& t : kTypes) {
-        if (name == t.name && (value == "on" || value == "off")) {
-          actions.push_back({value == "on" ? Action::TypeOn : Action::TypeOff, static_cast<int>(t.type)});
-          ok = true;
-        }
-      }
-    }
-    if (!ok) {
-      warn(kControlBadItem, all.substr(start, i - start).c_str());
-      return false;
-    }
-  }
-  if (actions.empty()) return false;
-  const auto snapshot = managers_.snapshot();
-  for (const Action& a : actions) {
-    switch (a.kind) {
-      case Action::Enable: enable(); break;
-      case Action::Disable: disable(); break;
-      case Action::ExitValue: setExitVal(a.value); break;
-      case Action::LineWidth: setMaxLineWidth(a.value); break;
-      case Action::FilterOff: turnOffFiltering(); break;
-      case Action::XmlOff: xml_.close(); break;
-      case Action::List: listCatalogue(a.name); break;
-      case Action::TypeOn:
-      case Action::TypeOff:
-        for (Port_MsgMan* m : *snapshot) {
-          if (a.kind == Action::TypeOn) m->turnOnMsg(static_cast<MsgType>(a.value));
-          else m->turnOffMsg(static_cast<MsgType>(a.value));
-        }
-        break;
-    }
-  }
-  return true;
-}
-
-void CMessageDispatcher::listCatalogue(const std::string& module) {
-  std::vector<std::string> problems;
-  const std::vector<int> numbers = catalogue_.numbers(module.c_str(), problems);
-  report(problems);
-  for (int num : numbers) {
-    const Port_Message* message = lookupMsgByNum(module.c_str(), num);
-    if (message == nullptr || message->getMsgText() == nullptr) continue;
-    std::wstring text = message->getMsgText();
-    if (text.empty() || text.back() != L'\n') text.push_back(L'\n');
-    std::wstring line;
-    formatChecked(line, nullptr, kListLine, num, message->getMsgAlias(), text.c_str());
-    printMsg(Port_MsgMan::MsgStatus, line.c_str(), 0, kModule, kSource, 0, kRevision, false, false);
-  }
-}
-
-void CMessageDispatcher::turnOnXIPCMessages(bool on) {
-  forwarding_.store(on, std::memory_order_release);
-  if (on) warn(kNoForwarding);
-}
-
-void CMessageDispatcher::setXIPCMessagesPort(unsigned int port) {
-  forwardingPort_.store(port, std::memory_order_release);
-}
-
-void CMessageDispatcher::setXIPCMessagesHost(const char* host) {
-  std::lock_guard<std::mutex> lock(forwardingMutex_);
-  forwardingHost_ = host != nullptr ? host : "";
-}
 
 }  // namespace SvcC
