@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,20 @@ TEST_F(StreamTestFiles, OtherDescriptorsAreDuplicatedAndOwnedByTheStream) {
   EXPECT_EQ(Stream::geterror(), EINVAL) << "the accessor leaves errno alone";
   EXPECT_EQ(neither.getfid(), -1);
   EXPECT_FALSE(IsOpen(taken)) << "a descriptor handed over is closed even when unused";
+}
+
+TEST_F(StreamTestFiles, ACopiedDescriptorNeverTakesAFreedStandardSlot) {
+  // With descriptor 0 closed, the copy made for the stream must not become
+  // 0 and be taken for the standard input.
+  const std::string p = Make("slot.txt", "file");
+  EXPECT_EXIT(
+      {
+        const int fd = platform::openDescriptor(p.c_str(), Stream::ReadFlags);
+        platform::closeDescriptor(0);
+        Stream s(fd, Stream::Read);
+        std::exit(s.getfid() > 2 && s.readchar() == 'f' ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(StreamTestFiles, DescriptorsZeroOneTwoAreTheStandardStreams) {

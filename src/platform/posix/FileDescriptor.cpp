@@ -40,7 +40,7 @@ int openDescriptor(const char* path, int flags, int permissions) noexcept {
   return fd;
 }
 
-int duplicateDescriptor(int fd) noexcept { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+int duplicateDescriptor(int fd) noexcept { return ::fcntl(fd, F_DUPFD_CLOEXEC, 3); }
 
 long long readDescriptor(int fd, void* buffer, std::size_t n) noexcept {
   ssize_t got;
