@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,21 @@ TEST_F(StreamTestFiles, NamesThatCannotBeOpenedLeaveErrnoFive) {
   Stream nothing(Path("x.txt").c_str(), static_cast<Stream::Access>(0));
   EXPECT_EQ(Stream::geterror(), EINVAL) << "an access that neither reads nor writes";
   EXPECT_TRUE(nothing.geteof());
+}
+
+TEST(StreamErrors, AWriteThatTheDeviceRefusesMakesTheFlushFail) {
+  const char* full = "/dev/full";  // every write fails with ENOSPC
+  if (!std::filesystem::exists(full)) GTEST_SKIP() << "no " << full;
+  for (bool byDescriptor : {false, true}) {
+    SCOPED_TRACE(byDescriptor ? "by descriptor" : "by name");
+    Stream s(full, Stream::Write);
+    if (byDescriptor) s.set_fid(platform::openDescriptor(full, Stream::WriteFlags));
+    EXPECT_EQ(s.write(reinterpret_cast<const unsigned char*>("abc"), 3), 3u) << "buffered";
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(Stream::geterror(), ENOSPC);
+    EXPECT_NE(s.getstate(), 0);
+    EXPECT_EQ(s.writeint32(1), 0u) << "a failed stream writes nothing more";
+  }
 }
 
 TEST_F(StreamTestFiles, PositionSizeAndEndOfFile) {
