@@ -100,6 +100,11 @@ TEST_F(StreamTestFiles, NamesThatCannotBeOpenedLeaveErrnoFive) {
   EXPECT_EQ(Stream::geterror(), 5);
   EXPECT_EQ(out.writeint32(1), 0u);
 
+  std::filesystem::create_directories(Path("folder"));
+  Stream folder(Path("folder").c_str(), Stream::Read);
+  EXPECT_EQ(Stream::geterror(), 5) << "a directory is not a file to read";
+  EXPECT_EQ(folder.getsize(), -1);
+
   Stream later(Stream::Read);
   later.set_filename(missing.c_str());
   EXPECT_EQ(Stream::geterror(), 5);
