@@ -129,6 +129,18 @@ TEST(StreamErrors, AWriteThatTheDeviceRefusesMakesTheFlushFail) {
     EXPECT_NE(s.getstate(), 0);
     EXPECT_EQ(s.writeint32(1), 0u) << "a failed stream writes nothing more";
   }
+  // Positioning writes the buffer out first: the failure must show there too.
+  for (bool tell : {false, true}) {
+    SCOPED_TRACE(tell ? "getfoffset" : "setfoffset");
+    Stream s(full, Stream::Write);
+    s.write(reinterpret_cast<const unsigned char*>("abc"), 3);
+    if (tell) {
+      EXPECT_EQ(s.getfoffset(), -1);
+    } else {
+      EXPECT_FALSE(s.setfoffset(0));
+    }
+    EXPECT_NE(s.getstate(), 0) << "the bytes were lost";
+  }
 }
 
 TEST_F(StreamTestFiles, PositionSizeAndEndOfFile) {
