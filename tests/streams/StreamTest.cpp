@@ -83,6 +83,16 @@ TEST(StreamErrors, EveryOperationClearsErrnoOnEntry) {
   errno = 33;
   EXPECT_EQ(s.readint32(), 0);
   EXPECT_EQ(Stream::geterror(), 0);
+  // The pointer forms too, when handed nothing to fill.
+  errno = 33;
+  EXPECT_EQ(s.readint32(static_cast<int*>(nullptr)), 0u);
+  EXPECT_EQ(Stream::geterror(), 0);
+  errno = 33;
+  EXPECT_EQ(s.readline(static_cast<std::string*>(nullptr)), 0);
+  EXPECT_EQ(Stream::geterror(), 0);
+  errno = 33;
+  EXPECT_EQ(s.readline(static_cast<Port::StringBase<char>*>(nullptr)), 0);
+  EXPECT_EQ(Stream::geterror(), 0);
   errno = 33;
   Stream::clearerror();
   EXPECT_EQ(errno, 0);
