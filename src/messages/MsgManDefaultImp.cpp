@@ -131,8 +131,8 @@ void appendOrUnknown(std::wstring& out, const char* text) {
   appendWide(out, text != nullptr ? text : "Unknown");
 }
 
-// The file as the header shows it: the whole name in the source form,
-// otherwise its last component (after the last '\\', else after the last '/')
+// The file as the header shows it: the whole name when the source switch is
+// set, whatever the layout, otherwise its last component (after the last '\\', else after the last '/')
 // of the decoded name.
 void appendFile(std::wstring& out, const char* file, bool sourceForm) {
   if (file == nullptr) {
@@ -244,7 +244,7 @@ std::wstring headerLine(const Message& m, bool noHeader, bool source) {
     appendOrUnknown(out, m.module);
     if (placeForm) {
       out += L':';
-      appendFile(out, m.file, false);
+      appendFile(out, m.file, source);
       out += L':';
       appendInt(out, m.line);
       out += L':';

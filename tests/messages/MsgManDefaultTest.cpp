@@ -158,8 +158,11 @@ TEST_F(MsgManDefaultTest, HeaderLineForEachTypeNumberAndSwitch) {
       {M::MsgWarning, 4, true, true, P, path, rev, "HDR1:Portability:4 - " + full + "bad\n"},
       {M::MsgFatal, 0, false, true, P, path, rev,
        "HDR5:Portability:0 - " + full + "bad\n" + kTrailer},
+      // The other layouts keep their fields, the file among them unchanged.
       {M::MsgInternal, 0, false, true, P, path, rev,
-       "HDR4:Portability:Port_File.cpp:77:1.51 - bad\n"},
+       "HDR4:Portability:C:\\src\\port\\Port_File.cpp:77:1.51 - bad\n"},
+      {M::MsgException, 3, false, true, P, path, rev,
+       "HDR8:Portability:C:\\src\\port\\Port_File.cpp:77:1.51:3 - bad\n"},
       {M::MsgUserFatal, 0, false, true, P, path, rev, "HDR6:Portability - bad\n"},
       {M::MsgInfo, 0, true, true, P, path, rev, "HDR7 - bad\n"},
       {M::MsgError, 0, false, true, nullptr, nullptr, rev,

@@ -30,7 +30,8 @@ class Port_MsgManDefaultImp;
 // Construction reads VMR_NO_MESSAGE_HEADER (set: the short header "word - text")
 // and VMR_MAXLINEWIDTH (a decimal width, used when above 80) once;
 // VMR_PORTABILITY_MSGMAN_MACRO_SRC is read at every message (set: errors,
-// warnings and fatal messages show the full source file and line). The
+// warnings and fatal messages show the full source file and line, and the
+// layouts that name the file show it whole). The
 // manager never ends the process; for fatal messages it only sets the abort
 // flag through msgFatal and msgUserFatal.
 //
