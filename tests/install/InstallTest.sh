@@ -12,6 +12,8 @@ set -euo pipefail
 build=$1 source=$2 cxx=$3 cmake=$4 libdir=$5 includedir=$6 datadir=$7
 soversion=$8 version=$9 extra_flags=${10:-}
 consumer_src=$source/tests/install/consumer
+# Nothing from the caller redirects the installation or the package look-ups.
+unset DESTDIR PKG_CONFIG_PATH PKG_CONFIG_SYSROOT_DIR
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/port_install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -38,6 +40,13 @@ diff -u "$work/headers.expected" "$work/headers.installed" >&2 || fail "installe
 while read -r h; do
   cmp -s "$source/include/$h" "$prefix/$includedir/$h" || fail "installed $h differs from its source"
 done <"$work/headers.expected"
+
+# Each installed header compiles on its own against the installed tree.
+# shellcheck disable=SC2016  # expanded by the inner shell
+xargs -P 4 -I{} sh -c 'printf "#include \"%s\"\n" "$1" |
+    "$2" -std=c++20 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -I"$3" -x c++ - ||
+    echo "$1" >>"$4"' header {} "$cxx" "$prefix/$includedir" "$work/headers.broken" <"$work/headers.installed"
+[ ! -s "$work/headers.broken" ] || fail "headers that do not compile on their own: $(tr '\n' ' ' <"$work/headers.broken")"
 
 # The message catalogues.
 for lang in usenglish japanese; do
