@@ -33,6 +33,7 @@ TEST_F(BuiltinCatalogueTest, HoldsEveryTextTheLibraryIssuesNumbered) {
       {30, "MemoryUsage", "Total memory usage is %lI kilobytes\n"},
       {31, "OutOfMemory", "A Vexmar application has run out of memory, the current memory usage is:  %d kb.\n"},
       {40, "PathTooLong", "The file path length of <%s> exceeds the allowed maximum file path length [%d]\n"},
+      {41, "AbsolutePrepend", "Prepending components to an absolute path is invalid.\n"},
       {50, "DllMissing", "dll library <%s> does not exist.\n"},
       {51, "DllOpenFailed", "dll open of library <%s> failed due to %s%s.\n"},
       {60, "CatalogueProblem", "Message catalogue: %s.\n"},
