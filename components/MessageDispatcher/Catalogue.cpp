@@ -101,8 +101,10 @@ void Catalogue::resolve(const std::string& module, Module& m, int num,
   const CatalogueEntry* chosen = local != nullptr ? local : key;
 
   if (auto old = m.keyOf.find(num); old != m.keyOf.end()) {
-    auto it = m.byText.find(old->second);
-    if (it != m.byText.end() && it->second == num) m.byText.erase(it);
+    for (const std::string& text : old->second) {
+      auto it = m.byText.find(text);
+      if (it != m.byText.end() && it->second == num) m.byText.erase(it);
+    }
     m.keyOf.erase(old);
   }
   if (chosen == nullptr) {  // no source gives the number any more
@@ -117,9 +119,12 @@ void Catalogue::resolve(const std::string& module, Module& m, int num,
   if (xml != nullptr) message->addMsgSubClass((L"XML" + DecodeUtf8(xml->xml)).c_str());
   if (html != nullptr) message->addMsgSubClass((L"HTML" + DecodeUtf8(html->html)).c_str());
 
-  if (key != nullptr) {
-    m.byText[key->text] = num;
-    m.keyOf[num] = key->text;
+  // The built-in text is the format the library's code passes: it keeps
+  // finding the number when an installed file words it otherwise.
+  for (const CatalogueEntry* k : {key, builtinKey}) {
+    if (k == nullptr) continue;
+    m.byText[k->text] = num;
+    m.keyOf[num].push_back(k->text);
   }
   m.resolved[num] = message.get();
   owned_.push_back(std::move(message));

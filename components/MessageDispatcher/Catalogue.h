@@ -65,7 +65,7 @@ class Catalogue {
     std::map<int, CatalogueEntry> keyBuiltin, keyFiles, localBuiltin, localFiles;
     std::map<int, const Port_Message*> resolved;
     std::unordered_map<std::string, int, TextHash, std::equal_to<>> byText;  // key text -> number
-    std::map<int, std::string> keyOf;  // number -> its key text in byText
+    std::map<int, std::vector<std::string>> keyOf;  // number -> its key texts in byText
     bool searched = false;
   };
 

@@ -194,7 +194,9 @@ void appendAscii(std::wstring& out, const char* text, int n) {
 
 // The numeric conversion rebuilt for the C library: flags (',' as the
 // grouping flag "'"), the resolved width and precision, the length and the
-// letter (the dialect's I and U mapped to d and u).
+// letter (the dialect's I and U mapped to d and u). The length written is
+// the one of the argument kind taken from the va_list (kindOf), so that the
+// C library never reads a wider value than was passed ("%Ld", "%llf").
 std::string numericFormat(const Spec& spec, int width, int precision) {
   std::string f = "%";
   for (int i = 0; i < spec.flagCount; ++i) f.push_back(spec.flags[i] == ',' ? '\'' : spec.flags[i]);
@@ -204,23 +206,18 @@ std::string numericFormat(const Spec& spec, int width, int precision) {
     f += std::to_string(precision);
   }
   char letter = spec.letter;
-  if (letter == 'I' || letter == 'U') {
-    if (spec.length == Length::Long || spec.length == Length::LongLong) f += "ll";
-    else if (spec.length == Length::Short) f += "h";
-    letter = letter == 'I' ? 'd' : 'u';
-  } else {
-    switch (spec.length) {
-      case Length::Char: f += "hh"; break;
-      case Length::Short: f += "h"; break;
-      case Length::Long: f += "l"; break;
-      case Length::LongLong: f += "ll"; break;
-      case Length::Max: f += "j"; break;
-      case Length::Size: f += "z"; break;
-      case Length::Diff: f += "t"; break;
-      case Length::LongDouble: f += "L"; break;
-      case Length::None: break;
-    }
+  switch (kindOf(spec)) {
+    case ArgKind::Int:  // narrowed by the C library: "hh" and "h" read an int
+      if (spec.length == Length::Char && letter != 'I' && letter != 'U') f += "hh";
+      else if (spec.length == Length::Short) f += "h";
+      break;
+    case ArgKind::Long: f += "l"; break;
+    case ArgKind::LongLong: f += "ll"; break;
+    case ArgKind::SizeT: f += spec.length == Length::Diff ? "t" : spec.length == Length::Size ? "z" : "j"; break;
+    case ArgKind::LongDouble: f += "L"; break;
+    default: break;
   }
+  if (letter == 'I' || letter == 'U') letter = letter == 'I' ? 'd' : 'u';
   f.push_back(letter);
   return f;
 }

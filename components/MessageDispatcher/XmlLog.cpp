@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "CatalogueFile.h"
+
 namespace msgdisp {
 
 namespace {
@@ -82,15 +84,12 @@ std::string XmlLog::Escape(const wchar_t* text) {
   return out;
 }
 
+// Narrow texts (module and file names) are read as UTF-8; a byte that is not
+// part of a valid sequence stands for the character of its value, so that the
+// record stays valid UTF-8 whatever encoding a file name has.
 std::string XmlLog::Escape(const char* text) {
-  std::string out;
-  if (text == nullptr) return out;
-  for (const char* p = text; *p != '\0'; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x80) escapeInto(out, c);
-    else out.push_back(static_cast<char>(c));  // file names pass as their bytes
-  }
-  return out;
+  if (text == nullptr) return std::string();
+  return Escape(DecodeUtf8(text).c_str());
 }
 
 void XmlLog::write(Port_MsgMan::MsgType type, int num, const char* module, const char* file, int line,

@@ -33,6 +33,7 @@ TEST_F(BuiltinCatalogueTest, HoldsEveryTextTheLibraryIssuesNumbered) {
       {30, "MemoryUsage", "Total memory usage is %lI kilobytes\n"},
       {31, "OutOfMemory", "A Vexmar application has run out of memory, the current memory usage is:  %d kb.\n"},
       {40, "PathTooLong", "The file path length of <%s> exceeds the allowed maximum file path length [%d]\n"},
+      {41, "AbsolutePrepend", "Prepending components to an absolute path is invalid.\n"},
       {50, "DllMissing", "dll library <%s> does not exist.\n"},
       {51, "DllOpenFailed", "dll open of library <%s> failed due to %s%s.\n"},
       {60, "CatalogueProblem", "Message catalogue: %s.\n"},
@@ -114,6 +115,12 @@ TEST_F(InstalledCatalogueTest, InstalledEntriesAddAndTakePrecedenceNumberByNumbe
   EXPECT_STREQ(sort->getMsgSubClass("HTML"), L"HTMLThe sort produced an <b>unsorted</b> list.");
   EXPECT_STREQ(Port_MsgDispatcher::lookupMsgTranslationByNum(kModule, 900), L"Installed only.\n");
   EXPECT_NE(Port_MsgDispatcher::lookupMsg(kModule, "Bad index.\n"), nullptr) << "built-in entries stay";
+  // An installed text worded otherwise still answers the format the code passes.
+  const Port_Message* fam = Port_MsgDispatcher::lookupMsg(kModule, "File Alteration Monitor Exception\n");
+  ASSERT_NE(fam, nullptr);
+  EXPECT_EQ(fam->getMsgNum(), 5);
+  EXPECT_STREQ(fam->getMsgText(), L"The file alteration monitor failed.\n");
+  EXPECT_EQ(Port_MsgDispatcher::lookupMsg(kModule, "The file alteration monitor failed.\n"), fam);
 
   // The installed 22 takes other arguments than the built-in one: refused.
   const Port_Message* size = Port_MsgDispatcher::lookupMsgByNum(kModule, 22);

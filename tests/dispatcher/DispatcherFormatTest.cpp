@@ -49,6 +49,10 @@ TEST_F(FormatTest, ConversionsAndTheDialect) {
       {"%s %z", [](const char* f) { return parse(f, static_cast<const char*>(nullptr), static_cast<const wchar_t*>(nullptr)); },
        L"(null) (null)"},
       {"%p", [](const char* f) { return parse(f, static_cast<void*>(nullptr)); }, L"(nil)"},
+      // A length the letter does not take is dropped: the value is read as
+      // the kind the conversion consumes, never as a wider one.
+      {"%Ld|%llf|%qf|%jf|%hf|%Lp|%Lx", [](const char* f) { return parse(f, 5, 2.5, 1.5, 0.5, 0.25, static_cast<void*>(nullptr), 255); },
+       L"5|2.500000|1.500000|0.500000|0.250000|(nil)|ff"},
   };
   for (const Row& row : rows) EXPECT_EQ(row.run(row.fmt), row.expected) << row.fmt;
 }

@@ -119,6 +119,20 @@ TEST_F(OptionsTest, XmlRecordsOfEveryMessage) {
             "WARNING:Portability:61 - The XML message file /no/such/dir/messages.xml cannot be opened for writing.\n");
 }
 
+TEST_F(OptionsTest, XmlRecordsStayWellFormedUtf8) {
+  const std::string path = TempPath("bytes.xml");
+  ASSERT_TRUE(Port_MsgDispatcher::turnOnXmlMsg(path.c_str()));
+  // A valid UTF-8 module, a file name in another encoding, a control
+  // character and a lone surrogate in the text.
+  const wchar_t text[] = {L'a', 0x01, L'b', static_cast<wchar_t>(0xD800), L'\n', 0};
+  Port_MsgDispatcher::printMsg(Port_MsgMan::MsgInfo, text, 0, "caf\xC3\xA9", "f\xE9\xFF.cpp", 3, "1.0");
+  Port_MsgDispatcher::controlMessageProcessing("xml=off");
+  EXPECT_EQ(ReadFile(path),
+            "<message type=\"info\" module=\"caf\xC3\xA9\" file=\"f\xC3\xA9\xC3\xBF.cpp\" line=\"3\">"
+            "a\xEF\xBF\xBD" "b\xEF\xBF\xBD&#10;</message>\n");
+  std::remove(path.c_str());
+}
+
 TEST_F(OptionsTest, ProcessingControlsApplyAllOrNothing) {
   EXPECT_FALSE(Port_MsgDispatcher::controlMessageProcessing("warning=off exitval=8 bogus"));
   EXPECT_EQ(Port_MsgDispatcher::getExitVal(), 19) << "nothing of a rejected control is applied";
