@@ -102,10 +102,14 @@ bool restIsEmpty(std::string_view line, std::size_t i) {
   return i >= line.size() || line[i] == '#';
 }
 
+constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+
 struct Parser {
   ParsedCatalogue result;
   std::map<int, int> firstLine;  // number -> line of its entry
-  CatalogueEntry* last = nullptr;
+  // Index of the entry that sub-class lines attach to; npos for none. An
+  // index, not a pointer, so the entry list may grow freely.
+  std::size_t last = kNoEntry;
 
   void problem(int line, std::string what) { result.problems.push_back({line, std::move(what)}); }
 
@@ -131,21 +135,21 @@ struct Parser {
       problem(lineNo, error.empty() ? "unexpected text after the sub-class" : error);
       return;
     }
-    if (last == nullptr) {
+    if (last == kNoEntry) {
       problem(lineNo, "a sub-class line must follow an entry");
       return;
     }
     if (key == "xml") {
-      last->hasXml = true;
-      last->xml = std::move(text);
+      result.entries[last].hasXml = true;
+      result.entries[last].xml = std::move(text);
     } else {
-      last->hasHtml = true;
-      last->html = std::move(text);
+      result.entries[last].hasHtml = true;
+      result.entries[last].html = std::move(text);
     }
   }
 
   void entry(std::string_view line, std::size_t i, int lineNo) {
-    last = nullptr;
+    last = kNoEntry;
     long long num = 0;
     while (i < line.size() && isDigit(line[i])) {
       if (num <= INT_MAX) num = num * 10 + (line[i] - '0');
@@ -198,7 +202,7 @@ struct Parser {
     e.text = std::move(text);
     e.line = lineNo;
     result.entries.push_back(std::move(e));
-    last = &result.entries.back();
+    last = result.entries.size() - 1;
   }
 
   void parseLine(std::string_view line, int lineNo) {
@@ -211,12 +215,12 @@ struct Parser {
     }
     const std::string_view key = word(line, i);
     if (key == "module" || key == "language") {
-      last = nullptr;
+      last = kNoEntry;
       header(key, line, i, lineNo);
     } else if (key == "xml" || key == "html") {
       subClass(key, line, i, lineNo);
     } else {
-      last = nullptr;
+      last = kNoEntry;
       problem(lineNo, "not a catalogue line");
     }
   }
@@ -226,11 +230,6 @@ struct Parser {
 
 ParsedCatalogue ParseCatalogue(std::string_view text) {
   Parser parser;
-  parser.result.entries.reserve(64);
-  // Entries are pointed at while their sub-classes are read: reserve by lines.
-  std::size_t lines = 1;
-  for (char c : text) lines += c == '\n' ? 1 : 0;
-  parser.result.entries.reserve(lines);
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   int lineNo = 0;
   std::size_t start = 0;
