@@ -116,10 +116,8 @@ unsigned char UT_CMDCHK::chkargs(int count, const char** vector, UT_CMDOPCODES& 
   // Help: usage only, no matching. (The release banner is not issued here:
   // installation version information is not part of the library yet.)
   if ((!words.empty() && isHelpWord(words[0])) || (words.empty() && everyGroupNeedsWord(opinfo))) {
-    if (!rec_->quiet) {
-      issueUsage(ops);
-      info.gaveUsage = 1;
-    }
+    if (!rec_->quiet) issueUsage(ops);
+    info.gaveUsage = 1;
     return 1;
   }
 
