@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <cwctype>
 #include <new>
 #include <stdexcept>
@@ -28,6 +29,7 @@
 #include <immintrin.h>
 #endif
 
+#include "StringRange.h"
 #include "vexmar/foundation/CString.h"
 
 namespace Port {
@@ -100,14 +102,7 @@ unsigned int CountOf(const T* s, unsigned int n) {
   return static_cast<unsigned int>(len);
 }
 
-// The part of a text of `length` characters that `r` selects once its end is
-// clipped; false when `r` selects nothing or starts at or beyond the length.
-bool Select(const Port_Range& r, unsigned int length, unsigned int& start, unsigned int& count) noexcept {
-  if (!r.IsValid() || r.GetStartIndex() >= length) return false;
-  start = r.GetStartIndex();
-  count = std::min(r.GetEndIndex(), length - 1) - start + 1;
-  return true;
-}
+using detail::SelectRange;
 
 // --- Character rules -------------------------------------------------------
 
@@ -356,6 +351,61 @@ int CompareNatural(const T* a, std::size_t na, const T* b, std::size_t nb, bool 
   }
 }
 
+// --- Exact substring search ---------------------------------------------------
+// Index of the first occurrence at a start in [from, last] (the caller keeps
+// last + patternLength within the text); 0xFFFFFFFF when none.
+
+// Candidates one at a time: the first character by memchr, then the rest.
+unsigned int FindExactScalar(const char* text, unsigned int last, unsigned int from,
+                             const char* pattern, unsigned int patternLength) noexcept {
+  for (unsigned int i = from; i <= last;) {
+    const void* hit = std::memchr(text + i, pattern[0], last - i + 1);
+    if (!hit) break;
+    i = static_cast<unsigned int>(static_cast<const char*>(hit) - text);
+    if (std::memcmp(text + i + 1, pattern + 1, patternLength - 1) == 0) return i;
+    ++i;
+  }
+  return 0xFFFFFFFFu;
+}
+
+// Sixteen candidate starts at a time: a start is checked in full only when
+// both the pattern's first and its last character are in place. Loads stay
+// within the text: a block of starts i..i+15 reads up to i + 15 + patternLength - 1.
+unsigned int FindExact(const char* text, unsigned int last, unsigned int from,
+                       const char* pattern, unsigned int patternLength) noexcept {
+  unsigned int i = from;
+#if defined(__x86_64__)
+  if (patternLength >= 2) {
+    const __m128i first = _mm_set1_epi8(pattern[0]);
+    const __m128i final = _mm_set1_epi8(pattern[patternLength - 1]);
+    for (; i <= last && last - i >= 15; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + patternLength - 1));
+      unsigned int mask = static_cast<unsigned int>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, final))));
+      for (; mask; mask &= mask - 1) {
+        const unsigned int at = i + static_cast<unsigned int>(__builtin_ctz(mask));
+        if (std::memcmp(text + at + 1, pattern + 1, patternLength - 2) == 0) return at;
+      }
+    }
+    if (i > last) return 0xFFFFFFFFu;
+  }
+#endif
+  return FindExactScalar(text, last, i, pattern, patternLength);
+}
+
+unsigned int FindExact(const wchar_t* text, unsigned int last, unsigned int from,
+                       const wchar_t* pattern, unsigned int patternLength) noexcept {
+  for (unsigned int i = from; i <= last;) {
+    const wchar_t* hit = std::wmemchr(text + i, pattern[0], last - i + 1);
+    if (!hit) break;
+    i = static_cast<unsigned int>(hit - text);
+    if (ExactChars(text + i + 1, pattern + 1, patternLength - 1) == 0) return i;
+    ++i;
+  }
+  return 0xFFFFFFFFu;
+}
+
 }  // namespace
 
 namespace detail {
@@ -368,14 +418,7 @@ unsigned int FindText(const T* text, unsigned int length, unsigned int from, con
   if (patternLength == 0) return from;
   if (patternLength > length - from) return kNotFound;
   const unsigned int last = length - patternLength;
-  if (!ignoreCase) {
-    for (unsigned int i = from; i <= last; ++i) {
-      if (text[i] == pattern[0] && ExactChars(text + i + 1, pattern + 1, patternLength - 1) == 0) {
-        return i;
-      }
-    }
-    return kNotFound;
-  }
+  if (!ignoreCase) return FindExact(text, last, from, pattern, patternLength);
   const unsigned int first = Upper(pattern[0]);
   for (unsigned int i = from; i <= last; ++i) {
     if (Upper(text[i]) != first) continue;
@@ -504,7 +547,7 @@ StringBase<T>::StringBase(T c, unsigned int n, unsigned int capacity) {
 template <class T>
 StringBase<T>::StringBase(const StringBase& s, const Port_Range& r) {
   unsigned int start = 0, count = 0;
-  Select(r, s.GetLength(), start, count);
+  SelectRange(r, s.GetLength(), start, count);
   text_ = NewExactBlock(count, false);
   CopyChars(text_, s.text_ + start, count);
   SetLengthField(count);
@@ -601,7 +644,7 @@ StringBase<T>& StringBase<T>::Assign(const StringBase& s, const Port_Range& r) {
     return *this;
   }
   unsigned int start, count;
-  if (!Select(r, s.GetLength(), start, count)) return *this;
+  if (!SelectRange(r, s.GetLength(), start, count)) return *this;
   return Assign(s.text_ + start, count);
 }
 
@@ -635,7 +678,7 @@ StringBase<T>& StringBase<T>::Append(T c, unsigned int n) {
 template <class T>
 StringBase<T>& StringBase<T>::Append(const StringBase& s, const Port_Range& r) {
   unsigned int start, count;
-  if (!Select(r, s.GetLength(), start, count)) return *this;
+  if (!SelectRange(r, s.GetLength(), start, count)) return *this;
   return Append(s.text_ + start, count);
 }
 
@@ -667,7 +710,7 @@ StringBase<T>& StringBase<T>::Insert(unsigned int pos, const T* s, unsigned int 
 template <class T>
 StringBase<T>& StringBase<T>::Insert(unsigned int pos, const StringBase& s, const Port_Range& r) {
   unsigned int start, count;
-  if (!Select(r, s.GetLength(), start, count)) return *this;
+  if (!SelectRange(r, s.GetLength(), start, count)) return *this;
   return Insert(pos, s.text_ + start, count);
 }
 
@@ -711,7 +754,7 @@ void StringBase<T>::ReplaceAt(unsigned int start, unsigned int count, const T* s
 template <class T>
 StringBase<T>& StringBase<T>::Replace(const Port_Range& r, const T* s, unsigned int n) {
   unsigned int start, count;
-  if (!Select(r, GetLength(), start, count)) return *this;
+  if (!SelectRange(r, GetLength(), start, count)) return *this;
   ReplaceAt(start, count, s, CountOf(s, n));
   return *this;
 }
@@ -719,7 +762,7 @@ StringBase<T>& StringBase<T>::Replace(const Port_Range& r, const T* s, unsigned 
 template <class T>
 StringBase<T>& StringBase<T>::Replace(const Port_Range& r, const StringBase& s, const Port_Range& sr) {
   unsigned int start, count;
-  if (!Select(sr, s.GetLength(), start, count)) return *this;
+  if (!SelectRange(sr, s.GetLength(), start, count)) return *this;
   return Replace(r, s.text_ + start, count);
 }
 
@@ -767,7 +810,7 @@ StringBase<T>& StringBase<T>::Remove(unsigned int pos) {
 template <class T>
 StringBase<T>& StringBase<T>::Remove(const Port_Range& r) {
   unsigned int start, count;
-  if (Select(r, GetLength(), start, count)) ReplaceAt(start, count, nullptr, 0);
+  if (SelectRange(r, GetLength(), start, count)) ReplaceAt(start, count, nullptr, 0);
   return *this;
 }
 
@@ -873,7 +916,7 @@ int StringBase<T>::Compare(const Port_Range& r, const T* s, unsigned int n, Comp
   n = CountOf(s, n);
   if (!r.IsValid()) return n == 0 ? 0 : -1;
   unsigned int start, count;
-  if (!Select(r, GetLength(), start, count)) return -1;
+  if (!SelectRange(r, GetLength(), start, count)) return -1;
   return CompareRange(text_ + start, count, s, n, how == CaseInsensitive ? CaseInsensitive : CaseSensitive);
 }
 
@@ -882,7 +925,7 @@ int StringBase<T>::Compare(const Port_Range& r, const StringBase& s, const Port_
                            CompareType how) const {
   if (!sr.IsValid()) return 0;
   unsigned int start, count;
-  if (!Select(sr, s.GetLength(), start, count)) return -1;
+  if (!SelectRange(sr, s.GetLength(), start, count)) return -1;
   return Compare(r, s.text_ + start, count, how);
 }
 

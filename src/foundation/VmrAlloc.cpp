@@ -2,19 +2,30 @@
 
 #include <cstdlib>
 
-// Each entry point is the C heap call of the same name. When the heap has no
-// room the out-of-memory handling of the memory manager belongs on the null
-// path (it reports and ends the process); until that handler exists the null
-// result goes back to the caller, which is also what happens should the
-// handler ever return.
+#include "memory/MemoryManager.h"
+
+// Each entry point is the C heap call of the same name. A null result goes to
+// the memory manager's out-of-memory report, which ends the process; a zero
+// size may legitimately give null and is passed back as it is.
+
+namespace {
+
+void* CheckedBlock(void* block, bool wanted) {
+  if (block == nullptr && wanted) Port::detail::MemoryManager::OutOfMemory();
+  return block;
+}
+
+}  // namespace
 
 extern "C" {
 
-void* vmr_malloc(size_t size) { return std::malloc(size); }
+void* vmr_malloc(size_t size) { return CheckedBlock(std::malloc(size), size != 0); }
 
-void* vmr_calloc(size_t count, size_t size) { return std::calloc(count, size); }
+void* vmr_calloc(size_t count, size_t size) {
+  return CheckedBlock(std::calloc(count, size), count != 0 && size != 0);
+}
 
-void* vmr_realloc(void* ptr, size_t size) { return std::realloc(ptr, size); }
+void* vmr_realloc(void* ptr, size_t size) { return CheckedBlock(std::realloc(ptr, size), size != 0); }
 
 void vmr_free(void* ptr) { std::free(ptr); }
 

@@ -23,4 +23,7 @@ int setEnvironmentVariable(const char* name, const char* value) noexcept;
 // 0 or an error number (EINVAL for an empty name or one holding '=').
 int unsetEnvironmentVariable(const char* name) noexcept;
 
+// The character that separates the directories of "PATH" (':' on POSIX).
+char SearchPathSeparator() noexcept;
+
 }  // namespace Port::platform

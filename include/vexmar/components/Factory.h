@@ -166,4 +166,26 @@ class Factory {
                                                 InstallRoots roots);
 };
 
+// FactoryInit
+//
+// The Init object of the component factory: every unit that includes this
+// header holds one. The first creates the process-wide factory, the last
+// destroys it. FactoryInitialized() tells whether the factory exists. Runs
+// during static initialisation and destruction, on one thread;
+// FactoryInitialized() may be called from any thread.
+class FactoryInit {
+ public:
+  FactoryInit();
+  FactoryInit(const FactoryInit&) = delete;
+  ~FactoryInit();
+  FactoryInit& operator=(const FactoryInit&) { return *this; }
+
+  static bool FactoryInitialized();
+
+  static int counter;
+};
+
 }  // namespace KexP
+
+// This unit's share in keeping the component factory alive.
+static KexP::FactoryInit kexP_FactoryInit;

@@ -48,4 +48,23 @@ class InstanceTable {
   static void Empty();
 };
 
+// InstanceTableInit
+//
+// The Init object of the instance table: every unit that includes this
+// header holds one. The first creates the process-wide table, the last
+// destroys it. Runs during static initialisation and destruction, on one
+// thread.
+class InstanceTableInit {
+ public:
+  InstanceTableInit();
+  InstanceTableInit(const InstanceTableInit&) = delete;
+  ~InstanceTableInit();
+  InstanceTableInit& operator=(const InstanceTableInit&) { return *this; }
+
+  static int counter;
+};
+
 }  // namespace KexP
+
+// This unit's share in keeping the instance table alive.
+static KexP::InstanceTableInit kexP_InstanceTableInit;

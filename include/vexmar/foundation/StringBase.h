@@ -4,7 +4,9 @@
 // interface, for char and wchar_t. A string is one pointer to the text of a
 // heap block whose 12-byte header (count, capacity word, length) sits directly
 // in front of the text; copies share the block and the first write through a
-// shared copy makes a private one.
+// shared copy makes a private one. Besides managing its buffer, the class
+// looks into its text: searching, token walks and splitting, case changes,
+// trimming, formatting, reading lines and converting to numbers.
 //
 //   Port::StringBase<char> s("file");
 //   s.Append("10.txt", Port::StringBase<char>::npos);
@@ -13,10 +15,14 @@
 
 #include <atomic>
 #include <cstddef>
+#include <iosfwd>
+#include <vector>
 
 #include "vexmar/foundation/AutoArray.h"
 #include "vexmar/foundation/Range.h"
 #include "vexmar/foundation/SafeCounter.h"
+
+class Port_Regexp;
 
 namespace Port {
 
@@ -66,6 +72,8 @@ extern template unsigned int FindText<wchar_t>(const wchar_t*, unsigned int, uns
                                                const wchar_t*, unsigned int, bool) noexcept;
 
 }  // namespace detail
+
+class Stream;
 
 // StringBase<T>
 //
@@ -308,6 +316,188 @@ class StringBase {
   // length of `s`.
   int Compare(const Port_Range& r, const StringBase& s, const Port_Range& sr,
               CompareType how = CaseSensitive) const;
+
+  // =========================================================================
+  // Operations on the text: searching, tokens, editing, formatting, reading
+  // lines and numbers. Implemented in StringSearch.cpp, StringMatch.cpp,
+  // StringTokens.cpp, StringEdit.cpp, StringFormat.cpp, StringLines.cpp and
+  // StringConvert.cpp.
+  //
+  // Ranges are inclusive; a range's end is clipped to length - 1, and a range
+  // that selects nothing (end < start) or starts at or beyond the length
+  // selects no characters. Searches that find nothing return npos.
+  // =========================================================================
+
+  // How NextTokenRange treats adjacent delimiters.
+  enum ParseType {
+    KeepEmptyTokens = 0,  // each delimiter separates two tokens: k delimiters, k + 1 tokens
+    SkipEmptyTokens = 1,  // runs of delimiters are one separator; only non-empty tokens
+  };
+
+  // Which ends Trim works on.
+  enum TrimType { TrimLeading = 0, TrimTrailing = 1, TrimBoth = 2 };
+
+  // Characters of the local buffer Format expands into; a formatted text
+  // holds at most kFormatBufferSize - 1 characters.
+  static constexpr unsigned int kFormatBufferSize = 65536;
+
+  // --- Searching and counting ---------------------------------------------
+
+  // Index of the first occurrence of the pattern (the text of `s`, the
+  // NUL-terminated `s`, or `n` characters of `s`); npos when absent. An
+  // empty pattern is found at 0. CaseInsensitive compares both sides
+  // upper-cased; every other rule compares exactly.
+  unsigned int GetIndexOfString(const StringBase& s, CompareType how = CaseSensitive) const;
+  unsigned int GetIndexOfString(const T* s, CompareType how = CaseSensitive) const;
+  unsigned int GetIndexOfString(const T* s, unsigned int n, CompareType how = CaseSensitive) const;
+  // The same within the clipped range `r`: the whole occurrence must lie in
+  // it. npos when `r` selects nothing.
+  unsigned int GetIndexOfString(const Port_Range& r, const StringBase& s,
+                                CompareType how = CaseSensitive) const;
+
+  // Index of the first (last) character c with lo <= c <= hi, in the whole
+  // text or in the clipped range `r`; a `hi` of 0 means hi = lo. For char the
+  // comparison is on signed values. npos when there is none.
+  unsigned int GetIndexOfFirstChar(T lo, T hi = T()) const;
+  unsigned int GetIndexOfFirstChar(const Port_Range& r, T lo, T hi = T()) const;
+  unsigned int GetIndexOfLastChar(T lo, T hi = T()) const;
+  unsigned int GetIndexOfLastChar(const Port_Range& r, T lo, T hi = T()) const;
+
+  // Number of characters in [lo, hi] (a `hi` of 0: equal to lo), in the
+  // whole text or the clipped range `r`.
+  unsigned int GetCount(T lo, T hi = T()) const;
+  unsigned int GetCount(const Port_Range& r, T lo, T hi = T()) const;
+  // Number of characters equal to `c`.
+  unsigned int GetCharCount(T c) const;
+
+  // Lengths of the leading (Reverse: trailing) run of characters that do
+  // (NotInSet: do not) occur in the NUL-terminated `set`. A null or empty set
+  // holds nothing: the InSet forms give 0, the NotInSet forms the length.
+  unsigned int GetSpanLengthOfCharsInSet(const T* set) const;
+  unsigned int GetSpanLengthOfCharsNotInSet(const T* set) const;
+  unsigned int GetReverseSpanLengthOfCharsInSet(const T* set) const;
+  unsigned int GetReverseSpanLengthOfCharsNotInSet(const T* set) const;
+
+  // The leftmost match of `re` in the text (in the clipped range `r`, where
+  // '^' and '$' match at the range's ends), as Port_Regexp::GetRangeOfMatch
+  // gives it: (p, p - 1) for an empty match at p, the cleared range when
+  // nothing matches. The whole counted text is searched, NULs included.
+  // wchar_t: no matching is done; both forms return (0, 0).
+  Port_Range GetRangeOfMatch(const Port_Regexp& re) const;
+  Port_Range GetRangeOfMatch(const Port_Range& r, const Port_Regexp& re) const;
+
+  // --- Tokens and splitting -----------------------------------------------
+
+  // Advances `r` from the previous token to the next one; start with `r`
+  // cleared. True with the token's range in `r`; false, with `r` cleared,
+  // when no token remains. A non-empty token at s..e is (s, e); an empty
+  // token at k is (k, k - 1), except at 0, (0xFFFFFFFF, 0), and at 1,
+  // (0xFFFFFFFE, 0). With KeepEmptyTokens a text of k delimiters gives k + 1
+  // tokens (an empty text none); the walk always ends. A null `delims` holds
+  // no delimiter.
+  bool NextTokenRange(Port_Range& r, const T* delims, ParseType how) const;
+  // The same within `within`: tokens are clipped to it, and the walk ends
+  // (false) at an empty token or at the first token outside it. A cleared
+  // `*r` starts the scan at within's start. False when `within` selects
+  // nothing or `r` is null; `*r` is then left as it was.
+  bool NextTokenRange(const Port_Range& within, Port_Range* r, const T* delims,
+                      ParseType how) const;
+
+  // The tokens of `text` as new strings, in order (empty ones too unless
+  // `skipEmpty`). When `text` holds a character of `openQuotes`, a token
+  // that starts with an opening quote runs to the matching character of
+  // `closeQuotes` (same position) that is followed by a delimiter or the
+  // end; the quotes are dropped, a backslash before the closing quote keeps
+  // that quote, and a quoted empty token is kept even with `skipEmpty`. A
+  // null `text` gives no tokens.
+  static std::vector<StringBase> Split(const T* text, const T* delims, bool skipEmpty,
+                                       const T* openQuotes = nullptr,
+                                       const T* closeQuotes = nullptr);
+
+  // --- Editing --------------------------------------------------------------
+
+  // Upper-cases (lower-cases) every lowercase (uppercase) character of the
+  // text or of the clipped range, by the C library's rules for the current
+  // locale. When it holds no ASCII letter 'a'-'z' ('A'-'Z'), nothing happens
+  // and a shared block stays shared.
+  void MakeUpper();
+  void MakeUpper(const Port_Range& r);
+  void MakeLower();
+  void MakeLower(const Port_Range& r);
+
+  // Replaces every `from` by `to` in the text (in the clipped range) and
+  // returns how many were replaced; a text without `from` is not copied.
+  unsigned int ReplaceChars(T from, T to);
+  unsigned int ReplaceChars(const Port_Range& r, T from, T to);
+
+  // Removes the leading, trailing or both runs of characters of the
+  // NUL-terminated `set`; a null set removes nothing.
+  void Trim(const T* set, TrimType how);
+
+  // Keeps only the characters `r` selects (the text becomes Extract(r)).
+  void Reduce(const Port_Range& r);
+  // A new string with the characters `r` selects; empty when it selects none.
+  StringBase Extract(const Port_Range& r) const;
+
+  // --- Formatting -----------------------------------------------------------
+
+  // The text becomes the printf-style expansion of the fixed program text
+  // `fmt` with the arguments, which may refer to this string's own text. A
+  // null `fmt` or a failed expansion gives the empty text; an expansion
+  // longer than kFormatBufferSize - 1 characters is cut to that many.
+  // Returns *this. Outside text goes into an argument, never into `fmt`.
+  StringBase& Format(const T* fmt, ...);
+  // A new string holding the expansion, with the rules of Format, in an
+  // exact-size block.
+  static StringBase doFormat(const T* fmt, ...);
+
+  // --- Reading lines --------------------------------------------------------
+
+  // Reads the next line of `in` without its line feed (a carriage return
+  // before it stays). True when a line feed ended the line; false at the end
+  // of input, with the characters of an unterminated last line (or none) in
+  // the string. Reading runs with no exception mask; the caller's mask is put
+  // back before returning, and when it covers the stream's final state that
+  // throws std::ios_base::failure, as the stream itself would.
+  bool ReadLine(std::basic_istream<T>& in);
+
+  // char: empties the string and reads the next line of `s` without its line
+  // end (a line feed, or a carriage return and line feed). True when a line
+  // end was read; false at the end of the stream, with the text of a last
+  // line that had no line end. wchar_t: false at once, the string unchanged.
+  // A null `s` gives false. Errors of the stream show in its errno.
+  // Implemented beside the stream, in src/streams/StringReadLine.cpp.
+  bool ReadLine(Stream* s);
+
+  // --- Numbers ----------------------------------------------------------------
+  // Each converts the selected characters (for wchar_t: the selection of the
+  // text converted by Port::wcstombs) and on success stores the value and
+  // returns true. Leading white space and a sign are accepted, characters
+  // after the number ignored, and an overflow gives the saturated value. The
+  // result is false, with `*out` untouched, when `r` selects nothing, `out`
+  // is null, or no digits were read.
+
+  // strtol, limited to 32 bits: values beyond them give INT_MIN or INT_MAX
+  // (and errno ERANGE).
+  bool ConvertToINT32(const Port_Range& r, int* out, unsigned short base = 10) const;
+  // Port::strtoui32.
+  bool ConvertToUINT32(const Port_Range& r, unsigned int* out, unsigned short base = 10) const;
+  // Port::strtoi64.
+  bool ConvertToINT64(const Port_Range& r, long long* out, unsigned short base = 10) const;
+  // Port::strtoui64.
+  bool ConvertToUINT64(const Port_Range& r, unsigned long long* out,
+                       unsigned short base = 10) const;
+  // The same in base 10.
+  bool GetINT32(const Port_Range& r, int* out) const { return ConvertToINT32(r, out, 10); }
+  bool GetUINT32(const Port_Range& r, unsigned int* out) const { return ConvertToUINT32(r, out, 10); }
+  bool GetINT64(const Port_Range& r, long long* out) const { return ConvertToINT64(r, out, 10); }
+  bool GetUINT64(const Port_Range& r, unsigned long long* out) const {
+    return ConvertToUINT64(r, out, 10);
+  }
+  // strtod.
+  bool ConvertToDouble(const Port_Range& r, double* out) const;
+  bool GetD(const Port_Range& r, double* out) const { return ConvertToDouble(r, out); }
+
 
  protected:
   // For Port::StringExp: points at the shared empty text whose first block

@@ -18,22 +18,23 @@ extern "C" {
 // vmr_malloc()
 //
 // Allocates `size` bytes as the C library's malloc does. The caller frees the
-// block with vmr_free. Any thread may call it. Returns null when the heap has
-// no room.
+// block with vmr_free. Any thread may call it. When the heap has no room the
+// memory manager reports that the application has run out of memory and ends
+// the process with exit status 19; a zero size may give null.
 void* vmr_malloc(size_t size);
 
 // vmr_calloc()
 //
 // Allocates `count` elements of `size` bytes, zero-filled, as the C library's
-// calloc does (null when count × size overflows). Freed with vmr_free; any
-// thread; null when the heap has no room.
+// calloc does. Freed with vmr_free; any thread. No room (also a count × size
+// that overflows) ends the process as vmr_malloc does.
 void* vmr_calloc(size_t count, size_t size);
 
 // vmr_realloc()
 //
 // Resizes the block `ptr` to `size` bytes as the C library's realloc does:
-// a null `ptr` allocates a new block. On failure the old block is left as it
-// was and null is returned. Any thread may call it.
+// a null `ptr` allocates a new block, a zero size frees it and may give null.
+// Any thread. No room ends the process as vmr_malloc does.
 void* vmr_realloc(void* ptr, size_t size);
 
 // vmr_free()

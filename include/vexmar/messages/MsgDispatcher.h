@@ -102,6 +102,9 @@ class IMessageDispatcher : public KexI::IInterface {
   using MsgType = Port_MsgMan::MsgType;
   using AbortFn = void (*)();
 
+  // The interface's identifier, {eac27323-f699-4e71-b2e1-79c4b7c146b8}.
+  static const Port::XUID& Id();
+
   virtual const wchar_t* getMsgHeader(MsgType type) = 0;
   virtual Port_MsgMan* getDefaultMsgMan() = 0;
   virtual unsigned char addMsgMan(Port_MsgMan* manager) = 0;

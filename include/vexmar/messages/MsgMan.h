@@ -12,6 +12,8 @@
 
 #include <cstdarg>
 
+#include "vexmar/messages/MsgManInit.h"
+
 // Port_MsgMan
 //
 // Abstract message manager. The virtual operations are declared in their fixed

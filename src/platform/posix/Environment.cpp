@@ -42,4 +42,6 @@ int unsetEnvironmentVariable(const char* name) noexcept {
   return ::unsetenv(name) == 0 ? 0 : errno;
 }
 
+char SearchPathSeparator() noexcept { return ':'; }
+
 }  // namespace Port::platform

@@ -1,8 +1,11 @@
 #include "platform/FileSystem.h"
 
-#include <cctype>
-
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 
 namespace Port::platform {
 
@@ -20,6 +23,56 @@ bool IsDirectory(const char* path) noexcept {
   if (path == nullptr || *path == '\0' || HasDriveHead(path)) return false;
   struct stat info;
   return ::stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace Port::platform
+
+namespace Port::platform {
+
+int FileStatus(const char* path, FileKind& kind) noexcept {
+  struct stat st {};
+  if (::stat(path, &st) != 0) return errno;
+  if (S_ISREG(st.st_mode)) {
+    kind = FileKind::Regular;
+  } else if (S_ISDIR(st.st_mode)) {
+    kind = FileKind::Directory;
+  } else {
+    kind = FileKind::Other;
+  }
+  return 0;
+}
+
+int OpenWriteProbe(const char* path, bool& created) noexcept {
+  constexpr mode_t kReadWrite = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+  created = false;
+  // Exclusive creation first, so that "made by us" is known without a race.
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kReadWrite);
+  if (fd >= 0) {
+    created = true;
+  } else if (errno == EEXIST) {
+    fd = ::open(path, O_WRONLY | O_CLOEXEC);
+  }
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
+int RemoveFile(const char* path) noexcept { return ::unlink(path) == 0 ? 0 : errno; }
+
+int CurrentProcessId() noexcept { return static_cast<int>(::getpid()); }
+
+}  // namespace Port::platform
+
+namespace Port::platform {
+
+const char* const* TemporaryDirectoryVariables() noexcept {
+  static constexpr const char* kVariables[] = {"TMPDIR", nullptr};
+  return kVariables;
+}
+
+const char* const* TemporaryDirectoryFallbacks() noexcept {
+  static constexpr const char* kDirectories[] = {"/tmp", "/var/tmp", nullptr};
+  return kDirectories;
 }
 
 }  // namespace Port::platform

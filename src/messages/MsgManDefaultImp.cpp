@@ -1,0 +1,588 @@
+#include "messages/MsgManDefaultImp.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <memory>
+#include <string>
+
+#include "messages/MsgLanguage.h"
+#include "platform/Environment.h"
+#include "platform/MessageBox.h"
+#include "vexmar/foundation/CString.h"
+#include "vexmar/foundation/Exception.h"
+#include "vexmar/messages/MsgDispatcher.h"
+
+namespace {
+
+using MsgType = Port_MsgMan::MsgType;
+using Guard = Port_ThrGuard<Port_ThrMutex>;
+
+constexpr const char* kModule = "Portability";
+constexpr const char* kCaption = "Vexmar";
+constexpr const char* kNoHeaderSwitch = "VMR_NO_MESSAGE_HEADER";
+constexpr const char* kWidthSwitch = "VMR_MAXLINEWIDTH";
+constexpr const char* kSourceSwitch = "VMR_PORTABILITY_MSGMAN_MACRO_SRC";
+constexpr int kDefaultWidth = 80;
+
+// Appended to fatal messages, translated through the catalogue of the library.
+// It is a format: it holds no conversions.
+constexpr const char* kFatalTrailer =
+    "  This process will now terminate. For help with this error, contact Vexmar technical "
+    "support.\n";
+// Internal and user-fatal messages get this one; a catalogue may give it words.
+constexpr const char* kEmptyTrailer = "";
+
+constexpr MsgType kSwitchableTypes[] = {Port_MsgMan::MsgError,    Port_MsgMan::MsgWarning,
+                                        Port_MsgMan::MsgStatus,   Port_MsgMan::MsgDebug,
+                                        Port_MsgMan::MsgInternal, Port_MsgMan::MsgInfo,
+                                        Port_MsgMan::MsgException};
+
+bool isMessageType(MsgType type) {
+  return type >= Port_MsgMan::MsgError && type <= Port_MsgMan::MsgException;
+}
+
+// Internal, fatal and user-fatal messages: cleaned into one paragraph and
+// written with every line ended.
+bool endsEveryLine(MsgType type) {
+  return type == Port_MsgMan::MsgInternal || Port::detail::IsFatalType(type);
+}
+
+// White space other than the newline.
+bool isBlank(wchar_t c) {
+  return c == L' ' || c == L'\t' || c == L'\v' || c == L'\f' || c == L'\r';
+}
+
+// Neither printable nor white space: the C0 controls other than the white
+// space ones, DEL and the C1 controls. Decided by code point rather than by the
+// C library's locale, which would count every non-ASCII letter as unprintable
+// in the "C" locale.
+bool isUnprintable(wchar_t c) {
+  if (c < 0x20) return c < L'\t' || c > L'\r';
+  return c >= 0x7F && c <= 0x9F;
+}
+
+bool hasUnprintable(const wchar_t* text) {
+  for (; *text != L'\0'; ++text)
+    if (isUnprintable(*text)) return true;
+  return false;
+}
+
+bool endsWithNewline(const wchar_t* text) {
+  const std::size_t length = std::wcslen(text);
+  return length > 0 && text[length - 1] == L'\n';
+}
+
+const wchar_t* skipBlanks(const wchar_t* p) {
+  while (isBlank(*p)) ++p;
+  return p;
+}
+
+// Narrow text widened into `out`: ASCII directly, anything else through the
+// locale's conversion.
+void appendWide(std::wstring& out, const char* text) {
+  const char* p = text;
+  while (*p != '\0' && static_cast<unsigned char>(*p) < 0x80) ++p;
+  if (*p == '\0') {
+    out.append(text, p);
+    return;
+  }
+  std::unique_ptr<wchar_t[]> wide(Port::strtowcs(text));
+  if (wide) out += wide.get();
+}
+
+// Wide text narrowed into `out`: ASCII directly, anything else through the
+// locale's conversion.
+void appendNarrow(std::string& out, const wchar_t* text) {
+  if (text == nullptr) return;
+  const std::size_t length = std::wcslen(text);
+  const std::size_t start = out.size();
+  out.resize(start + length);
+  char* to = out.data() + start;
+  wchar_t any = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    any |= text[i];
+    to[i] = static_cast<char>(text[i]);
+  }
+  if ((any & ~static_cast<wchar_t>(0x7F)) == 0) return;
+  out.resize(start);
+  std::unique_ptr<char[]> narrow(Port::wcstombs(text));
+  if (narrow) out += narrow.get();
+}
+
+void appendInt(std::wstring& out, int value) {
+  wchar_t digits[16];
+  wchar_t* end = digits + 16;
+  wchar_t* p = end;
+  // Through unsigned arithmetic so that INT_MIN has a magnitude.
+  unsigned int magnitude =
+      value < 0 ? 0u - static_cast<unsigned int>(value) : static_cast<unsigned int>(value);
+  do {
+    *--p = static_cast<wchar_t>(L'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--p = L'-';
+  out.append(p, end);
+}
+
+void appendOrUnknown(std::wstring& out, const char* text) {
+  appendWide(out, text != nullptr ? text : "Unknown");
+}
+
+// The file as the header shows it: the whole name when the source switch is
+// set, whatever the layout, otherwise its last component (after the last '\\', else after the last '/')
+// of the decoded name.
+void appendFile(std::wstring& out, const char* file, bool sourceForm) {
+  if (file == nullptr) {
+    out += L"Unknown";
+    return;
+  }
+  if (sourceForm) {
+    appendWide(out, file);
+    return;
+  }
+  std::string name = file;
+  Port::strdec(name.data());
+  std::size_t cut = name.rfind('\\');
+  if (cut == std::string::npos) cut = name.rfind('/');
+  appendWide(out, name.c_str() + (cut == std::string::npos ? 0 : cut + 1));
+}
+
+// The revision as the header shows it: the number of a "$Revision: 1.51 $"
+// keyword, any other text whole, "0.0" for none.
+void appendRevision(std::wstring& out, const char* revision) {
+  if (revision == nullptr) {
+    out += L"0.0";
+    return;
+  }
+  static constexpr char kKeyword[] = "$Revision:";
+  const std::size_t length = std::strlen(revision);
+  const std::size_t keyword = sizeof kKeyword - 1;
+  if (length > keyword && std::strncmp(revision, kKeyword, keyword) == 0 &&
+      revision[length - 1] == '$') {
+    const char* begin = revision + keyword;
+    const char* end = revision + length - 1;
+    while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
+    while (end > begin && (end[-1] == ' ' || end[-1] == '\t')) --end;
+    if (begin < end && std::memchr(begin, '$', static_cast<std::size_t>(end - begin)) == nullptr) {
+      appendWide(out, std::string(begin, end).c_str());
+      return;
+    }
+  }
+  appendWide(out, revision);
+}
+
+void appendHeader(std::wstring& out, MsgType type) {
+  if (const wchar_t* header = Port_MsgDispatcher::getMsgHeader(type)) out += header;
+}
+
+// The trailer of the type, translated for the library's module: the fatal
+// sentence for fatal messages (untranslated should the dispatcher give none),
+// the empty trailer for internal and user-fatal ones, nothing otherwise.
+void appendTrailer(std::wstring& out, MsgType type) {
+  const char* trailer = nullptr;
+  if (type == Port_MsgMan::MsgFatal)
+    trailer = kFatalTrailer;
+  else if (type == Port_MsgMan::MsgInternal || type == Port_MsgMan::MsgUserFatal)
+    trailer = kEmptyTrailer;
+  if (trailer == nullptr) return;
+  std::unique_ptr<wchar_t[]> translated(Port_MsgDispatcher::translateMsg(kModule, trailer));
+  if (translated)
+    out += translated.get();
+  else
+    appendWide(out, trailer);
+}
+
+struct Message {
+  MsgType type;
+  const wchar_t* text;
+  int num;
+  const char* module;
+  const char* file;
+  int line;
+  const char* revision;
+};
+
+// The one header line of a message of a type 0 to 8.
+std::wstring headerLine(const Message& m, bool noHeader, bool source) {
+  std::wstring out;
+  out.reserve(std::wcslen(m.text) + 96);
+  switch (m.type) {
+    case Port_MsgMan::MsgStatus:
+      out += m.text;
+      return out;
+    case Port_MsgMan::MsgDebug:
+      appendHeader(out, m.type);
+      out += L" - ";
+      out += m.text;
+      return out;
+    default:
+      break;
+  }
+  appendHeader(out, m.type);
+  const bool sourceForm =
+      source && (m.type == Port_MsgMan::MsgError || m.type == Port_MsgMan::MsgWarning ||
+                 m.type == Port_MsgMan::MsgFatal);
+  const bool placeForm = m.type == Port_MsgMan::MsgInternal || m.type == Port_MsgMan::MsgFatal ||
+                         m.type == Port_MsgMan::MsgException;
+  if (sourceForm) {
+    out += L':';
+    appendOrUnknown(out, m.module);
+    out += L':';
+    appendInt(out, m.num);
+    out += L" - \"";
+    appendFile(out, m.file, true);
+    out += L"\" Line ";
+    appendInt(out, m.line);
+    out += L": ";
+  } else if (noHeader) {
+    out += L" - ";
+  } else {
+    out += L':';
+    appendOrUnknown(out, m.module);
+    if (placeForm) {
+      out += L':';
+      appendFile(out, m.file, source);
+      out += L':';
+      appendInt(out, m.line);
+      out += L':';
+      appendRevision(out, m.revision);
+    }
+    if (m.num != 0) {
+      out += L':';
+      appendInt(out, m.num);
+    }
+    out += L" - ";
+  }
+  out += m.text;
+  appendTrailer(out, m.type);
+  return out;
+}
+
+// The decimal value as atoi reads it, kept within the range of int.
+int readInt(const char* text) {
+  const long long value = std::strtoll(text, nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+int initialWidth() {
+  const char* value = Port::platform::getEnvironmentVariable(kWidthSwitch);
+  if (value == nullptr) return kDefaultWidth;
+  const int width = readInt(value);
+  return width > kDefaultWidth ? width : kDefaultWidth;
+}
+
+// Frees the lines of msgFormat also when output throws.
+class LineArray {
+ public:
+  LineArray(wchar_t** lines, int count) : lines_(lines), count_(lines != nullptr ? count : 0) {}
+  ~LineArray() { Port::wcsdel(lines_, count_); }
+  LineArray(const LineArray&) = delete;
+  LineArray& operator=(const LineArray&) = delete;
+  const wchar_t** get() const { return const_cast<const wchar_t**>(lines_); }
+  int count() const { return count_; }
+
+ private:
+  wchar_t** lines_;
+  int count_;
+};
+
+}  // namespace
+
+namespace Port::detail {
+
+bool MsgLineTakesNewline(Port_MsgMan::MsgType type, const wchar_t* const* lines, int count,
+                         int index) {
+  if (endsEveryLine(type)) return true;
+  if (lines == nullptr || index < 0 || index + 1 >= count) return false;
+  const wchar_t* line = lines[index] != nullptr ? lines[index] : L"";
+  const wchar_t* next = lines[index + 1] != nullptr ? lines[index + 1] : L"";
+  if (std::wcscmp(line, L"\n") == 0) return false;
+  if (next[0] == L'\n' || std::wcscmp(skipBlanks(next), L"\n") == 0) return false;
+  if (std::wcschr(line, L'\n') != nullptr && *skipBlanks(line) != L'\n') return false;
+  return true;
+}
+
+}  // namespace Port::detail
+
+Port_MsgManDefaultImp::Port_MsgManDefaultImp(Port_MsgManDefault* owner, const char* name)
+    : owner_(owner),
+      name_(Port::strdup(name)),
+      clean_(1),
+      abortFlag_(0),
+      maxLineWidth_(initialWidth()),
+      counters_{},
+      enabled_(1),
+      noHeader_(Port::platform::isEnvironmentVariableSet(kNoHeaderSwitch)) {
+  for (MsgType type : kSwitchableTypes) typeSwitches_.try_emplace(type, true);
+}
+
+Port_MsgManDefaultImp::~Port_MsgManDefaultImp() { delete[] name_; }
+
+// Settings.
+
+void Port_MsgManDefaultImp::setClean(unsigned char clean) {
+  Guard guard(cleanLock_);
+  clean_ = clean;
+}
+
+unsigned char Port_MsgManDefaultImp::getClean() const {
+  Guard guard(cleanLock_);
+  return clean_;
+}
+
+void Port_MsgManDefaultImp::setAbortFlag(unsigned char flag) {
+  Guard guard(abortLock_);
+  abortFlag_ = flag;
+}
+
+unsigned char Port_MsgManDefaultImp::getAbortFlag() const {
+  Guard guard(abortLock_);
+  return abortFlag_;
+}
+
+void Port_MsgManDefaultImp::setMaxLineWidth(int width) {
+  Guard guard(widthLock_);
+  maxLineWidth_ = width;
+}
+
+int Port_MsgManDefaultImp::getMaxLineWidth() const {
+  Guard guard(widthLock_);
+  return maxLineWidth_;
+}
+
+void Port_MsgManDefaultImp::enable() {
+  Guard guard(outputLock_);
+  enabled_.store(1, std::memory_order_release);
+}
+
+void Port_MsgManDefaultImp::disable() {
+  Guard guard(outputLock_);
+  enabled_.store(0, std::memory_order_release);
+}
+
+unsigned char Port_MsgManDefaultImp::isEnabled() const {
+  return enabled_.load(std::memory_order_acquire);
+}
+
+// Writing.
+
+void Port_MsgManDefaultImp::output(MsgType type, const wchar_t** lines, int count) {
+  if (!owner_->isMsgOn(type)) return;
+  FILE* stream =
+      (type == Port_MsgMan::MsgStatus || type == Port_MsgMan::MsgDebug) ? stdout : stderr;
+  if (lines != nullptr && count > 0) {
+    // One write for the whole message, so that an unbuffered stream gets it in
+    // one piece.
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+      appendNarrow(text, lines[i]);
+      if (Port::detail::MsgLineTakesNewline(type, lines, count, i)) text.push_back('\n');
+    }
+    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stream);
+  }
+  std::fflush(stream);
+}
+
+void Port_MsgManDefaultImp::msgWrite(MsgType type, const wchar_t* text) {
+  Guard guard(outputLock_);
+  const bool fatal = Port::detail::IsFatalType(type);
+  if (!fatal && enabled_.load(std::memory_order_acquire) == 0) return;
+  if (fatal && Port::UseMsgBox()) {
+    std::string narrow;
+    appendNarrow(narrow, text);
+    Port::platform::ShowErrorBox(kCaption, narrow.c_str());
+    return;
+  }
+  int count = 0;
+  wchar_t** broken =
+      owner_->msgFormat(type, owner_->getClean(), owner_->getMaxLineWidth(), text, &count);
+  const LineArray lines(broken, count);
+  owner_->output(type, lines.get(), lines.count());
+}
+
+wchar_t** Port_MsgManDefaultImp::msgFormat(MsgType type, unsigned char clean, int width,
+                                           const wchar_t* text, int* count) {
+  int unused = 0;
+  int* lines = count != nullptr ? count : &unused;
+  *lines = 0;
+  if (text == nullptr) return nullptr;
+  const int indent = type == Port_MsgMan::MsgStatus ? 0 : 3;
+  const bool ownLines = endsEveryLine(type);
+  enum { kAsItIs, kFold, kBlankControls, kDropNewline } change = kAsItIs;
+  if (clean != 0) {
+    if (ownLines)
+      change = kFold;
+    else if (std::strcmp(Port::detail::MessageLanguage(), "usenglish") == 0 && hasUnprintable(text))
+      change = kBlankControls;
+  } else if (ownLines && endsWithNewline(text)) {
+    change = kDropNewline;
+  }
+  // Most texts need no change and are broken without a copy.
+  if (change == kAsItIs) return Port::wcsbreak(text, width, lines, indent);
+
+  std::wstring copy = text;
+  switch (change) {
+    case kFold:
+      Port::wcsclean(copy.data());
+      copy.resize(std::wcslen(copy.c_str()));
+      break;
+    case kBlankControls:
+      for (wchar_t& c : copy)
+        if (isUnprintable(c)) c = L' ';
+      break;
+    default:
+      copy.pop_back();
+      break;
+  }
+  return Port::wcsbreak(copy.c_str(), width, lines, indent);
+}
+
+void Port_MsgManDefaultImp::flush() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
+// Messages.
+
+void Port_MsgManDefaultImp::msgMessage(MsgType type, const wchar_t* text, int num,
+                                       const char* module, const char* file, int line,
+                                       const char* revision) {
+  if (text == nullptr || !owner_->isMsgOn(type) || !isMessageType(type)) return;
+  const bool source = Port::platform::isEnvironmentVariableSet(kSourceSwitch);
+  const std::wstring header =
+      headerLine(Message{type, text, num, module, file, line, revision}, noHeader_, source);
+  countMessage(type);
+  owner_->msgWrite(type, header.c_str());
+  owner_->flush();
+}
+
+void Port_MsgManDefaultImp::printMsg(MsgType type, const wchar_t* text, int num, const char* module,
+                                     const char* file, int line, const char* revision) {
+  owner_->msgMessage(type, text, num, module, file, line, revision);
+}
+
+void Port_MsgManDefaultImp::printMsg(MsgType type, const wchar_t* text, const char* module,
+                                     const char* file, int line, const char* revision) {
+  owner_->msgMessage(type, text, 0, module, file, line, revision);
+}
+
+void Port_MsgManDefaultImp::issue(MsgType type, const char* module, const char* file, int line,
+                                  const char* revision, const char* fmt, va_list args) {
+  const Port_Message* message = Port_MsgDispatcher::lookupMsg(module, fmt);
+  const int num = message != nullptr ? message->getMsgNum() : 0;
+  std::unique_ptr<wchar_t[]> text(Port_MsgDispatcher::parseMsgVa(fmt, message, args));
+  setAbortFlag(Port::detail::IsFatalType(type) ? 1 : 0);
+  owner_->msgMessage(type, text.get(), num, module, file, line, revision);
+}
+
+void Port_MsgManDefaultImp::issueByNum(MsgType type, const char* module, const char* file, int line,
+                                       const char* revision, int num, va_list args) {
+  const Port_Message* message = Port_MsgDispatcher::lookupMsgByNum(module, num);
+  std::unique_ptr<wchar_t[]> text(Port_MsgDispatcher::parseMsgByNumVa(num, message, args));
+  setAbortFlag(Port::detail::IsFatalType(type) ? 1 : 0);
+  owner_->msgMessage(type, text.get(), num, module, file, line, revision);
+}
+
+#define PORT_MSGMAN_ISSUE(name, type)                                                     \
+  void Port_MsgManDefaultImp::name(const char* module, const char* file, int line,        \
+                                   const char* revision, const char* fmt, va_list args) { \
+    issue(Port_MsgMan::type, module, file, line, revision, fmt, args);                    \
+  }                                                                                       \
+  void Port_MsgManDefaultImp::name##ByNum(const char* module, const char* file, int line, \
+                                          const char* revision, int num, va_list args) {  \
+    issueByNum(Port_MsgMan::type, module, file, line, revision, num, args);               \
+  }
+PORT_MSGMAN_ISSUE(msgStatus, MsgStatus)
+PORT_MSGMAN_ISSUE(msgError, MsgError)
+PORT_MSGMAN_ISSUE(msgInfo, MsgInfo)
+PORT_MSGMAN_ISSUE(msgWarning, MsgWarning)
+PORT_MSGMAN_ISSUE(msgInternal, MsgInternal)
+PORT_MSGMAN_ISSUE(msgFatal, MsgFatal)
+PORT_MSGMAN_ISSUE(msgUserFatal, MsgUserFatal)
+PORT_MSGMAN_ISSUE(msgDebug, MsgDebug)
+#undef PORT_MSGMAN_ISSUE
+
+// Counters.
+
+int Port_MsgManDefaultImp::count(Counter which) const {
+  Guard guard(counterLocks_[which]);
+  return counters_[which];
+}
+
+void Port_MsgManDefaultImp::reset(Counter which) {
+  Guard guard(counterLocks_[which]);
+  counters_[which] = 0;
+}
+
+void Port_MsgManDefaultImp::increment(Counter which) {
+  Guard guard(counterLocks_[which]);
+  ++counters_[which];
+}
+
+void Port_MsgManDefaultImp::countMessage(MsgType type) {
+  switch (type) {
+    case Port_MsgMan::MsgStatus:
+      incrementStatCount();
+      break;
+    case Port_MsgMan::MsgError:
+      incrementErrCount();
+      break;
+    case Port_MsgMan::MsgWarning:
+      incrementWarnCount();
+      break;
+    case Port_MsgMan::MsgInfo:
+      incrementInfoCount();
+      break;
+    case Port_MsgMan::MsgInternal:
+      incrementIntCount();
+      break;
+    case Port_MsgMan::MsgFatal:
+      incrementFatalCount();
+      break;
+    case Port_MsgMan::MsgUserFatal:
+      incrementUserFatalCount();
+      break;
+    case Port_MsgMan::MsgDebug:
+      incrementDbgCount();
+      break;
+    default:
+      break;  // exception reports are not counted
+  }
+}
+
+#define PORT_MSGMAN_COUNTER(suffix, which)                                       \
+  int Port_MsgManDefaultImp::get##suffix##Count() const { return count(which); } \
+  void Port_MsgManDefaultImp::reset##suffix##Count() { reset(which); }           \
+  void Port_MsgManDefaultImp::increment##suffix##Count() { increment(which); }
+PORT_MSGMAN_COUNTER(Stat, kStat)
+PORT_MSGMAN_COUNTER(Err, kErr)
+PORT_MSGMAN_COUNTER(Warn, kWarn)
+PORT_MSGMAN_COUNTER(Info, kInfo)
+PORT_MSGMAN_COUNTER(Int, kInt)
+PORT_MSGMAN_COUNTER(Fatal, kFatal)
+PORT_MSGMAN_COUNTER(UserFatal, kUserFatal)
+PORT_MSGMAN_COUNTER(Dbg, kDbg)
+#undef PORT_MSGMAN_COUNTER
+
+// Type switches.
+
+void Port_MsgManDefaultImp::turnOffMsg(MsgType type) {
+  auto entry = typeSwitches_.find(type);
+  if (entry != typeSwitches_.end()) entry->second.store(false, std::memory_order_release);
+}
+
+void Port_MsgManDefaultImp::turnOnMsg(MsgType type) {
+  auto entry = typeSwitches_.find(type);
+  if (entry != typeSwitches_.end()) entry->second.store(true, std::memory_order_release);
+}
+
+bool Port_MsgManDefaultImp::isMsgOn(MsgType type) const {
+  if (Port::detail::IsFatalType(type)) return true;
+  auto entry = typeSwitches_.find(type);
+  return entry != typeSwitches_.end() && entry->second.load(std::memory_order_acquire);
+}

@@ -1,0 +1,105 @@
+#include "platform/FileDescriptor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace Port::platform {
+
+namespace {
+
+int SystemFlags(int flags) {
+  int system = O_CLOEXEC;
+  if (flags & OpenFlag::ReadWrite) {
+    system |= O_RDWR;
+  } else if (flags & OpenFlag::WriteOnly) {
+    system |= O_WRONLY;
+  } else {
+    system |= O_RDONLY;
+  }
+  if (flags & OpenFlag::Append) system |= O_APPEND;
+  if (flags & OpenFlag::Create) system |= O_CREAT;
+  if (flags & OpenFlag::Truncate) system |= O_TRUNC;
+  if (flags & OpenFlag::Exclusive) system |= O_EXCL;
+  return system;
+}
+
+}  // namespace
+
+int openDescriptor(const char* path, int flags, int permissions) noexcept {
+  if (path == nullptr || path[0] == '\0') {
+    errno = EINVAL;
+    return -1;
+  }
+  int fd;
+  do {
+    fd = ::open(path, SystemFlags(flags), static_cast<mode_t>(permissions));
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int duplicateDescriptor(int fd) noexcept { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
+long long readDescriptor(int fd, void* buffer, std::size_t n) noexcept {
+  ssize_t got;
+  do {
+    got = ::read(fd, buffer, n);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+long long writeDescriptor(int fd, const void* buffer, std::size_t n) noexcept {
+  const char* p = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t put = ::write(fd, p + done, n - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (put == 0) {
+      errno = EIO;
+      break;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  return static_cast<long long>(done);
+}
+
+long long seekDescriptor(int fd, long long offset, int whence) noexcept {
+  int how;
+  switch (whence) {
+    case 0: how = SEEK_SET; break;
+    case 1: how = SEEK_CUR; break;
+    case 2: how = SEEK_END; break;
+    default: errno = EINVAL; return -1;
+  }
+  return ::lseek(fd, static_cast<off_t>(offset), how);
+}
+
+long long descriptorSize(int fd) noexcept {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
+bool syncDescriptor(int fd) noexcept {
+  int rc;
+  do {
+    rc = ::fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  // Pipes and terminals have nothing to put on storage.
+  return rc == 0 || errno == EINVAL || errno == EROFS;
+}
+
+int closeDescriptor(int fd) noexcept {
+  // POSIX leaves the descriptor closed even when close reports EINTR.
+  const int rc = ::close(fd);
+  return (rc != 0 && errno == EINTR) ? 0 : rc;
+}
+
+bool isTextModeDescriptor(int) noexcept { return false; }
+
+}  // namespace Port::platform
