@@ -106,7 +106,10 @@ TEST_F(CmdOpcodesTest, GroupOffsetsIndexEachGroupStart) {
 TEST_F(CmdOpcodesTest, CommandNameIsTheFirstWord) {
   UT_CMDOPCODES ops("vmrutil.exe <a>");
   EXPECT_STREQ(ops.getinfo().cmdname, "vmrutil.exe");
-  EXPECT_EQ(ops.getinfo().argops.a_allocated() >= 10, true);
+  // Both programs grow ten cells at a time.
+  EXPECT_EQ(ops.getinfo().argops.a_step(), 10);
+  EXPECT_EQ(ops.getinfo().swops.a_step(), 10);
+  EXPECT_EQ(ops.getinfo().argops.a_elemsize(), 8);
 }
 
 struct ErrorRow {
