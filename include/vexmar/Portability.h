@@ -11,6 +11,7 @@
 #include "vexmar/components/RefCountPtr.h"
 #include "vexmar/env/PathList.h"
 #include "vexmar/files/File.h"
+#include "vexmar/files/FileName.h"
 #include "vexmar/foundation/AutoArray.h"
 #include "vexmar/foundation/CString.h"
 #include "vexmar/foundation/Exception.h"

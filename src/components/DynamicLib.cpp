@@ -5,13 +5,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "platform/DynamicLibrary.h"
 #include "platform/PlatformIdentity.h"
 #include "platform/ProcessExit.h"
+#include "vexmar/files/File.h"
 #include "vexmar/foundation/CString.h"
 #include "vexmar/messages/MsgDispatcher.h"
 #include "vexmar/messages/MsgManData.h"
@@ -45,12 +44,6 @@ std::string OsPath(const char* path) {
     if (c == '\\') c = '/';
   }
   return out;
-}
-
-bool FileExists(const std::string& path) {
-  if (path.empty()) return false;
-  std::error_code error;
-  return std::filesystem::exists(std::filesystem::path(path), error);
 }
 
 // Every byte lowered by the offset; empty when a byte would become the
@@ -114,7 +107,7 @@ PortDynamicLib::~PortDynamicLib() {
 void PortDynamicLib::load(const char* path, const char* initName) {
   if (record_->loaded) return;
   const std::string osPath = OsPath(path);
-  if (!FileExists(osPath)) {
+  if (!Port::File::exist(path)) {
     record_->valid = false;
     ReportMissing(path);
   }

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "env/PathListImp.h"
+#include "files/FileImp.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/FileSystem.h"
 #include "platform/PlatformIdentity.h"
 #include "vexmar/env/PathList.h"
+#include "vexmar/files/File.h"
 
 namespace KexP::detail {
 namespace {
@@ -27,10 +29,13 @@ std::string OsForm(std::string path) {
   return path;
 }
 
-bool Exists(const std::string& path) {
+// The file operations' existence test, with their name-length limit. A
+// quiet test passes over a name beyond the limit without the warning, which
+// could reach no dispatcher during the start-up search.
+bool Exists(const std::string& path, bool quiet) {
   if (path.empty()) return false;
-  std::error_code error;
-  return fs::exists(fs::path(OsForm(path)), error);
+  if (quiet && path.size() > Port::detail::kMaxFileNameLength) return false;
+  return Port::File::exist_no_caching(path.c_str());
 }
 
 bool HasDirectoryPart(const std::string& name) {
@@ -76,21 +81,21 @@ std::string Join(const std::string& dir, const std::string& rest) {
 
 // Step through the candidates of one name; empty when none exists.
 std::string Search(const std::string& name, const std::vector<std::string>& roots,
-                   const std::vector<std::string>& extra) {
+                   const std::vector<std::string>& extra, bool quiet) {
   // A name with a directory part is a file of its own; a bare name is never
   // taken from the current directory, where anyone may have put a file of
   // that name.
-  if (HasDirectoryPart(name) && Exists(name)) return OsForm(name);
+  if (HasDirectoryPart(name) && Exists(name, quiet)) return OsForm(name);
   const std::string platformDir = Port::platform::identity().directory;
   for (const char* folder : {"lib", "bin"}) {
     for (const std::string& root : roots) {
       const std::string candidate = Join(root, std::string(folder) + '/' + platformDir + '/' + name);
-      if (Exists(candidate)) return OsForm(candidate);
+      if (Exists(candidate, quiet)) return OsForm(candidate);
     }
   }
   for (const std::string& dir : extra) {
     const std::string candidate = Join(dir, name);
-    if (Exists(candidate)) return OsForm(candidate);
+    if (Exists(candidate, quiet)) return OsForm(candidate);
   }
   return {};
 }
@@ -109,9 +114,10 @@ std::string FindLibrary(const std::string& name, const std::string& extraDirs,
   if (name.empty()) return {};
   const std::vector<std::string> roots = InstallationRoots(rootsRequired);
   const std::vector<std::string> extra = ExtraDirectories(extraDirs);
-  std::string found = Search(name, roots, extra);
+  const bool quiet = !rootsRequired;
+  std::string found = Search(name, roots, extra, quiet);
   if (found.empty()) {
-    found = Search(name + '.' + Port::platform::identity().libraryExt, roots, extra);
+    found = Search(name + '.' + Port::platform::identity().libraryExt, roots, extra, quiet);
   }
   // No drive letters to upper-case on this platform.
   return found.empty() ? found : Absolute(found);

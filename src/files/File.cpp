@@ -19,7 +19,7 @@ constexpr const char* kModule = "Portability";
 constexpr const char* kSource = "Port_File";
 constexpr const char* kRevision = "$Revision: 1.1 $";
 
-constexpr std::size_t kMaxNameLength = 260;
+constexpr std::size_t kMaxNameLength = detail::kMaxFileNameLength;
 
 // The number the write probe's name carries: the first of the reentrant
 // generator from the seed 1.

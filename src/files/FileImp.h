@@ -6,6 +6,7 @@
 // directory chosen at start-up.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct Port_FileImpTsd {
 };
 
 namespace Port::detail {
+
+// The longest file name the operations accept; a longer one is reported and
+// fails with error 38.
+inline constexpr std::size_t kMaxFileNameLength = 260;
 
 // FileState
 //

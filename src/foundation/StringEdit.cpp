@@ -3,7 +3,7 @@
 // The editing members of Port::StringBase that look at the characters: case
 // changes, character replacement, trimming and cutting to a range. Case
 // changes and replacements that find nothing to change leave a shared block
-// shared.
+// shared; Trim and Reduce always make it private.
 #include <cctype>
 #include <cwctype>
 
@@ -114,7 +114,10 @@ void StringBase<T>::Trim(const T* set, TrimType how) {
     Empty();
     return;
   }
-  if (lead == 0 && trail == 0) return;
+  if (lead == 0 && trail == 0) {
+    MakeWritable();  // an edit: the block goes private even when nothing is cut
+    return;
+  }
   Assign(text_ + lead, length - lead - trail);
 }
 
@@ -125,7 +128,10 @@ void StringBase<T>::Reduce(const Port_Range& r) {
     Empty();
     return;
   }
-  if (start == 0 && count == GetLength()) return;
+  if (start == 0 && count == GetLength()) {
+    MakeWritable();  // as Trim: private even when it keeps everything
+    return;
+  }
   Assign(text_ + start, count);
 }
 

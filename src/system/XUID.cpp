@@ -127,9 +127,11 @@ XUID::XUID(const char* text, const char* /*comment*/) { Parse(text); }
 
 void XUID::Parse(const char* text) {
   if (text == nullptr) text = "";
+  // Decided at the first parse, whatever its text.
+  const bool validate = ValidationOn();
   if (DecodeTextForm(text, high_, low_)) return;
   const std::size_t length = std::strlen(text);
-  if (ValidationOn()) {
+  if (validate) {
     ThrowBadText(text);
   } else if (length < kFormLength) {
     return;  // too short to hold an identifier: stays all zero

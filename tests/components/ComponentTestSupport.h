@@ -27,6 +27,8 @@ inline std::string WidgetPath() { return LibDir() + "/libKexTestWidget.so"; }
 inline std::string ScriptPath() { return BinDir() + "/LibKexTestScript.so"; }
 inline std::string BrokenPath() { return LibDir() + "/libKexTestBroken.so"; }
 inline std::string GarbagePath() { return LibDir() + "/libKexTestGLIBC_garbage.so"; }
+// A link to the widget library under a name longer than file names may be.
+inline std::string LongWidgetPath() { return PORT_COMPONENT_LONG_WIDGET; }
 
 // Sets (or with null unsets) a variable, restoring the old value at the end.
 class ScopedEnv {

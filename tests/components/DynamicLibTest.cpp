@@ -130,6 +130,10 @@ TEST(DynamicLibDeathTest, LoadFailuresEndTheProcess) {
        "issueFatalMsg\\(Portability,PortDynamicLib,[0-9]+,.*,92,dll library <" + missing +
            "> does not exist\\.\n\\)"},
       {missing, false, 1, "dll library " + missing + " does not exist\\.\n"},
+      // An existing library under a name beyond the file-name limit counts as missing.
+      {kextest::LongWidgetPath(), true, 92,
+       "exceeds the allowed maximum file path length \\[260\\].*92,dll library <" +
+           kextest::LongWidgetPath() + "> does not exist\\.\n\\)"},
       {kextest::BrokenPath(), true, 91,
        "issueFatalMsg\\(Portability,PortDynamicLib,[0-9]+,.*,91,dll open of library <" +
            kextest::BrokenPath() +

@@ -71,11 +71,31 @@ TEST_F(FactoryLibraryTest, SearchFindsLibrariesWhereTheyLive) {
       {"libOnlyExtra", "", ""},
       {"libKexNowhere", extra.path(), ""},
       {"", extra.path(), ""},
+      // Candidates beyond the file-name limit do not exist.
+      {kextest::LongWidgetPath(), "", ""},
+      {"libKexLongOnly", std::filesystem::path(kextest::LongWidgetPath()).parent_path(), ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Found(c.name.c_str(), c.extraDirs), c.expected) << "name '" << c.name << "', dirs '"
                                                       << c.extraDirs << "'";
   }
+}
+
+// Over-long candidates are reported by the ordinary search; the start-up
+// search, which runs before any message can be delivered, passes them over
+// without a word.
+TEST_F(FactoryLibraryTest, OverLongCandidatesAreReportedOnlyByTheOrdinarySearch) {
+  const std::string longDir = std::filesystem::path(kextest::LongWidgetPath()).parent_path();
+  testing_msg::CallLog log;
+  testing_msg::RecordingDispatcher dispatcher(log);
+  testing_msg::ScopedConnection connection(&dispatcher);
+  EXPECT_EQ(Found("libKexLongOnly", longDir, Roots::WhenSet), "");
+  EXPECT_TRUE(log.entries().empty()) << log.last();
+  EXPECT_EQ(Found("libKexLongOnly", longDir, Roots::Required), "");
+  ASSERT_FALSE(log.entries().empty());
+  EXPECT_NE(log.last().find("exceeds the allowed maximum file path length [260]"),
+            std::string::npos)
+      << log.last();
 }
 
 // A file put in the current directory under a component's name is not

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -26,6 +27,36 @@ TEST(StringExp, DefaultGrowsItsFirstBlockInThirtyTwos) {
   // The flag is bit 0 of the capacity word in front of the length.
   const auto* header = reinterpret_cast<const unsigned int*>(e.GetBuffer()) - 3;
   EXPECT_EQ(header[1], (31u << 1) | 1u);
+}
+
+TEST(StringExp, CopiesOfADefaultOneHoldTheUnflaggedEmptyText) {
+  E e;
+  S copied(e);
+  S assigned;
+  assigned = e;
+  S keptBuffer;
+  keptBuffer.Assign(e, true);
+  E source;
+  S moved(std::move(source));
+  const std::pair<const char*, S*> copies[] = {{"copied", &copied},
+                                               {"assigned", &assigned},
+                                               {"kept buffer", &keptBuffer},
+                                               {"moved", &moved}};
+  for (const auto& [name, s] : copies) {
+    EXPECT_EQ(s->GetRefCount(), 10000u) << name;
+    *s += 'x';
+    EXPECT_EQ(s->GetCapacity(), 15u) << name;
+  }
+  // The default StringExp itself, and StringExp copies of it, still flag
+  // their first block.
+  E expCopy(e);
+  E expAssigned("abc");
+  expAssigned = e;
+  for (E* x : {&e, &expCopy, &expAssigned}) {
+    EXPECT_EQ(x->GetRefCount(), 10000u);
+    *x += 'x';
+    EXPECT_EQ(x->GetCapacity(), 31u);
+  }
 }
 
 TEST(StringExp, ConstructorsSizeExactlyThenGrowByThirtyTwo) {

@@ -148,6 +148,38 @@ TYPED_TEST(StringOpsEdit, TrimLeavesASharedOriginalAlone) {
   EXPECT_EQ(TextOf(original), Lit<TypeParam>("  ab  "));
 }
 
+// Unlike the case changes and ReplaceChars, Trim and Reduce always make the
+// block private, also when they cut nothing; only an empty text and a null
+// set leave Trim without effect.
+TYPED_TEST(StringOpsEdit, TrimAndReduceMakeTheBlockPrivateEvenWhenNothingIsCut) {
+  using Str = Port::StringBase<TypeParam>;
+  const std::basic_string<TypeParam> blank = Lit<TypeParam>(" ");
+  const std::basic_string<TypeParam> none;
+  struct Row {
+    const char* what;
+    void (*edit)(Str&, const TypeParam* blank, const TypeParam* none);
+    bool staysShared;
+  };
+  const Row rows[] = {
+      {"Trim with nothing to trim",
+       [](Str& s, const TypeParam* b, const TypeParam*) { s.Trim(b, Str::TrimBoth); }, false},
+      {"Trim with the empty set",
+       [](Str& s, const TypeParam*, const TypeParam* n) { s.Trim(n, Str::TrimLeading); }, false},
+      {"Trim with a null set",
+       [](Str& s, const TypeParam*, const TypeParam*) { s.Trim(nullptr, Str::TrimBoth); }, true},
+      {"Reduce to the whole text",
+       [](Str& s, const TypeParam*, const TypeParam*) { s.Reduce(Port_RangeXX(0, 100)); }, false},
+  };
+  for (const Row& row : rows) {
+    const Str original = Make<TypeParam>("ab");
+    Str copy(original);
+    row.edit(copy, blank.c_str(), none.c_str());
+    EXPECT_EQ(TextOf(copy), Lit<TypeParam>("ab")) << row.what;
+    EXPECT_EQ(copy.GetBuffer() == original.GetBuffer(), row.staysShared) << row.what;
+    EXPECT_EQ(original.GetRefCount(), row.staysShared ? 2u : 1u) << row.what;
+  }
+}
+
 TYPED_TEST(StringOpsEdit, ReduceAndExtract) {
   using Str = Port::StringBase<TypeParam>;
   struct Row {

@@ -210,12 +210,36 @@ void CheckValidation(std::string& failures) {
   }
 }
 
+// The switch as it stood at the first parse holds, even when that text was
+// valid and the variable changed before a malformed one came.
+void CheckSwitchTakenAtFirstParse(std::string& failures) {
+  const bool on = Port::platform::isEnvironmentVariableSet(kValidationVariable);
+  Port::XUID first("{18dd76b4-1efa-4d83-8860-57c14f43d193}");
+  if (on)
+    Port::platform::unsetEnvironmentVariable(kValidationVariable);
+  else
+    Port::platform::setEnvironmentVariable(kValidationVariable, "1");
+  bool threw = false;
+  try {
+    Port::XUID malformed("18dd76b4-1efa-4d83-8860-57c14f43d193");
+  } catch (const std::invalid_argument&) {
+    threw = true;
+  }
+  if (threw != on)
+    failures += std::string("validation ") + (on ? "off" : "on") + " after the first parse\n";
+}
+
 TEST(XUIDParsing, WithoutValidationReadsLenientlyAndStopsAtTheTerminator) {
   RunInFreshProcess(false, CheckLenientParsing);
 }
 
 TEST(XUIDParsing, WithValidationRejectsAnythingButTheTextForm) {
   RunInFreshProcess(true, CheckValidation);
+}
+
+TEST(XUIDParsing, ValidationSwitchIsTakenAtTheFirstParse) {
+  RunInFreshProcess(false, CheckSwitchTakenAtFirstParse);
+  RunInFreshProcess(true, CheckSwitchTakenAtFirstParse);
 }
 
 }  // namespace

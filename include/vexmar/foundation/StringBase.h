@@ -129,10 +129,10 @@ class StringBase {
   StringBase(T c, unsigned int n, unsigned int capacity);
 
   // Shares the block of `s`.
-  StringBase(const StringBase& s) noexcept : text_(s.text_) { Acquire(text_); }
+  StringBase(const StringBase& s) noexcept : text_(SharedText(s.text_)) { Acquire(text_); }
 
   // Takes the block of `s`, which is left holding the shared empty text.
-  StringBase(StringBase&& s) noexcept : text_(s.text_) { s.InitBuffer(); }
+  StringBase(StringBase&& s) noexcept : text_(SharedText(s.text_)) { s.InitBuffer(); }
 
   // The characters of `s` selected by `r` (end clipped to the text); empty
   // when `r` selects nothing or starts at or beyond the length of `s`.
@@ -156,15 +156,16 @@ class StringBase {
   // self-assignment is safe).
   StringBase& operator=(const StringBase& s) noexcept {
     T* old = text_;
-    Acquire(s.text_);
-    text_ = s.text_;
+    T* text = SharedText(s.text_);
+    Acquire(text);
+    text_ = text;
     Release(old);
     return *this;
   }
   StringBase& operator=(StringBase&& s) noexcept {
     if (this != &s) {
       T* old = text_;
-      text_ = s.text_;
+      text_ = SharedText(s.text_);
       s.InitBuffer();
       Release(old);
     }
@@ -431,10 +432,12 @@ class StringBase {
   unsigned int ReplaceChars(const Port_Range& r, T from, T to);
 
   // Removes the leading, trailing or both runs of characters of the
-  // NUL-terminated `set`; a null set removes nothing.
+  // NUL-terminated `set`; a null set removes nothing. Unless the text is
+  // empty or the set null, the block is made private, also when nothing is cut.
   void Trim(const T* set, TrimType how);
 
-  // Keeps only the characters `r` selects (the text becomes Extract(r)).
+  // Keeps only the characters `r` selects (the text becomes Extract(r));
+  // the block is always made private.
   void Reduce(const Port_Range& r);
   // A new string with the characters `r` selects; empty when it selects none.
   StringBase Extract(const Port_Range& r) const;
@@ -503,6 +506,10 @@ class StringBase {
   // For Port::StringExp: points at the shared empty text whose first block
   // carries the expression flag.
   void InitExpressionBuffer() noexcept { text_ = detail::StringStatics<T>::expressionEmpty.text; }
+  // Whether this string holds that flagged empty text.
+  bool HoldsExpressionBuffer() const noexcept {
+    return text_ == detail::StringStatics<T>::expressionEmpty.text;
+  }
   // For Port::StringExp constructors: sets the expression flag of the block
   // this string has just created (the block is unshared).
   void SetExpressionFlag() noexcept {
@@ -514,6 +521,14 @@ class StringBase {
   using BlockHeader = detail::StringHeader;
 
   void InitBuffer() noexcept { text_ = detail::StringStatics<T>::empty.text; }
+  // The text a copy takes: the flagged empty text only marks a default
+  // Port::StringExp's own first block, so copies get the plain shared empty
+  // text, whose flag is clear.
+  static T* SharedText(T* text) noexcept {
+    return text == detail::StringStatics<T>::expressionEmpty.text
+               ? detail::StringStatics<T>::empty.text
+               : text;
+  }
 
   static BlockHeader* Header(const T* text) noexcept {
     return reinterpret_cast<BlockHeader*>(

@@ -46,12 +46,16 @@ class StringExp : public StringBase<T> {
   // block; empty when `r` selects nothing.
   StringExp(const StringExp& s, const Port_Range& r) : Base(s, r) { this->SetExpressionFlag(); }
 
-  // Share the block of `s`; its flag does not change.
+  // Share the block of `s`; its flag does not change. A copy of a default
+  // StringExp flags its own first block as well (a StringBase copy does not).
   StringExp(const Base& s) noexcept : Base(s) {}  // NOLINT: implicit by design
-  StringExp(const StringExp& s) noexcept : Base(s) {}
+  StringExp(const StringExp& s) noexcept : Base(s) {
+    if (s.HoldsExpressionBuffer()) this->InitExpressionBuffer();
+  }
 
   StringExp& operator=(const StringExp& s) noexcept {
     Base::operator=(s);
+    if (s.HoldsExpressionBuffer()) this->InitExpressionBuffer();
     return *this;
   }
   StringExp& operator=(T c) {
