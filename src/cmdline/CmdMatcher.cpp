@@ -282,39 +282,43 @@ CmdMatcher::Flow CmdMatcher::runList(const ProgramView& p, long long& pc, int& c
     return Flow::Fail;
   }
   std::vector<long long> skippedOptions;
+  // A nested optional switch given after an option skipped before it: the
+  // skipped options are tried again, so that the nested switches of one
+  // switch may come in any order. Each retry that matches takes a word, so
+  // this ends.
+  auto retrySkipped = [&]() -> Flow {
+    for (bool progress = !skippedOptions.empty(); progress;) {
+      progress = false;
+      for (std::size_t k = 0; k < skippedOptions.size(); ++k) {
+        long long again = skippedOptions[k];
+        bool matched = false, skipped = false;
+        const Flow g = tryOption(p, again, cursor, ctx, depth, &matched, &skipped);
+        if (g != Flow::Ok) return g;
+        if (!skipped) {
+          skippedOptions.erase(skippedOptions.begin() + static_cast<long>(k));
+          progress = true;
+          break;
+        }
+      }
+    }
+    return Flow::Ok;
+  };
   for (;;) {
     const UT_CMDOPS op = p.at(pc);
     if (op == 0 || op == OP_ENDGROUP || op == OP_ENDOPTION || op == OP_ENDREPEAT ||
         (op == OP_ENDSWITCH && ctx.inSwitch))
       return Flow::Ok;
+    bool switchMatched = false;
+    Flow f;
     if (op == OP_OPTION) {
       const long long at = pc;
-      bool switchMatched = false, skipped = false;
-      const Flow f = tryOption(p, pc, cursor, ctx, depth, &switchMatched, &skipped);
-      if (f != Flow::Ok) return f;
-      if (skipped) skippedOptions.push_back(at);
-      // A nested optional switch given after an option skipped before it:
-      // the skipped options are tried again, so that the nested switches of
-      // one switch may come in any order. Each retry that matches takes a
-      // word, so this ends.
-      for (bool progress = switchMatched && !skippedOptions.empty(); progress;) {
-        progress = false;
-        for (std::size_t k = 0; k < skippedOptions.size(); ++k) {
-          long long again = skippedOptions[k];
-          bool sm = false, sk = false;
-          const Flow g = tryOption(p, again, cursor, ctx, depth, &sm, &sk);
-          if (g != Flow::Ok) return g;
-          if (!sk) {
-            skippedOptions.erase(skippedOptions.begin() + static_cast<long>(k));
-            progress = true;
-            break;
-          }
-        }
-      }
-      continue;
+      bool skipped = false;
+      f = tryOption(p, pc, cursor, ctx, depth, &switchMatched, &skipped);
+      if (f == Flow::Ok && skipped) skippedOptions.push_back(at);
+    } else {
+      f = runElement(p, pc, cursor, ctx, depth, &switchMatched);
     }
-    bool switchMatched = false;
-    const Flow f = runElement(p, pc, cursor, ctx, depth, &switchMatched);
+    if (f == Flow::Ok && switchMatched) f = retrySkipped();
     if (f != Flow::Ok) return f;
   }
 }

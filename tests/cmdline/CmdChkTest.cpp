@@ -111,6 +111,7 @@ TEST_F(CmdChkTest, MatchesVectorsIntoTablesOrTheErrorOfTheBestGroup) {
       ok("cmd [-x [-a] [-b <v>]] <in>", {"in", "-x"}, "-x@1 | in:in@0"),
       bad("cmd [-x [-a] [-b <v>]] <in>", {"-a", "in"}, "Switch \"-a\" is not allowed.\n"),
       bad("cmd [-x [-a] [-b <v>]] <in>", {"-x", "-b"}, "Argument <v> must be specified for the switch \"-b\".\n"),
+      ok("cmd [-x [-a] {-r}]", {"-x", "-r", "-a"}, "-x@0 -r@1 -a@2 |"),
       ok("cmd [-x <a> [-y <b>]]", {"-x", "1", "-y", "2"}, "-x@0(1:a@1#1) -y@2(2:b@3#2) |"),
       // Repeats; in a switch they end at the next switch.
       ok("cmd {<f>}", {"a", "b", "c"}, " | a:f@0 b:f@1 c:f@2"),
