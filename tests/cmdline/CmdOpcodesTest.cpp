@@ -84,6 +84,12 @@ TEST_F(CmdOpcodesTest, CompilesEachConstructIntoItsCells) {
 }
 
 TEST_F(CmdOpcodesTest, GroupOffsetsIndexEachGroupStart) {
+  UT_CMDOPCODES two("cmd (<a>) | (<b> <c>)");
+  ASSERT_EQ(two.getinfo().numgrps, 2);
+  EXPECT_EQ(two.getinfo().arggrpoff[0], 0);
+  EXPECT_EQ(two.getinfo().arggrpoff[1], 5);
+  EXPECT_EQ(two.getinfo().swgrpoff[1], 2);
+
   UT_CMDOPCODES ops("cmd ([-v] <a>) | (<b> <c>) (x)");
   const UT_OPCODEINFO& info = ops.getinfo();
   ASSERT_EQ(info.numgrps, 3);
