@@ -38,6 +38,14 @@ bool IsDriveHead(const NameText& head) {
          head.GetBuffer()[1] == ':';
 }
 
+// A head that a relative path follows after a separator when the directory
+// below it is the root: a drive ("C:") or a share ("\\\\srv\\sh").
+bool TakesRootSeparator(const NameText& head) {
+  if (IsDriveHead(head)) return head.GetLength() == 2;
+  return head.Compare(Port_RangeXL(0, 2), "\\\\") == 0 &&
+         head.GetIndexOfFirstChar(':') == NameText::npos && !EndsWith(head, '\\');
+}
+
 // The drive a head names: its letter (A = 1), or for a share the drive
 // mapped to it; kNoDrive when it names none.
 int DriveOfHead(const NameText& head) {
@@ -149,7 +157,7 @@ NameText FileNameImp::AbsoluteHead(bool native, const char* defMount, const char
   } else {
     const NameText dir = driveDirectory();
     head += dir;
-    if (dir.GetLength() == 0 && head.GetLength() > 0 && !EndsWith(head, '\\')) head += '\\';
+    if (dir.GetLength() == 0 && TakesRootSeparator(head)) head += '\\';
     head += path;
   }
   return head;

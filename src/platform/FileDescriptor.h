@@ -28,10 +28,13 @@ constexpr int Binary = 0x8000;  // the only mode here: accepted and ignored
 // Opens `path` (in the system's own form, '/' as separator) with `flags`
 // (OpenFlag bits) and, when a file is created, `permissions` less the
 // process's umask. The descriptor is not inherited by child programs.
-// Returns the descriptor, or -1 with errno (EINVAL for a null or empty path).
+// Returns the descriptor, or -1 with errno (EINVAL for a null or empty path,
+// EISDIR for a directory, which is never opened).
 int openDescriptor(const char* path, int flags, int permissions = 0666) noexcept;
 
-// A new descriptor on the same open file (shared position); -1 with errno.
+// A new descriptor on the same open file (shared position), never 0, 1 or 2,
+// so that a copy is not taken for a standard stream when one of those is
+// closed; -1 with errno.
 int duplicateDescriptor(int fd) noexcept;
 
 // Reads up to `n` bytes; the count read (0 at the end), or -1 with errno.

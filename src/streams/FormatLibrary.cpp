@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 
 #include "platform/FileDescriptor.h"
 
@@ -27,9 +28,16 @@ std::streamsize ReadFrom(int fd, char* s, std::streamsize n) {
   return got > 0 ? static_cast<std::streamsize>(got) : -1;
 }
 
+// A short count would only tell the stream buffer to try again later: it
+// keeps the bytes and its flush still succeeds. A write that fails throws,
+// which the stream turns into its bad state and a failed flush.
 std::streamsize WriteTo(int fd, const char* s, std::streamsize n) {
-  return static_cast<std::streamsize>(
-      Port::platform::writeDescriptor(fd, s, static_cast<std::size_t>(n)));
+  const long long put = Port::platform::writeDescriptor(fd, s, static_cast<std::size_t>(n));
+  if (put < n) {
+    const int error = errno;
+    throw std::ios_base::failure("failed writing", std::error_code(error, std::generic_category()));
+  }
+  return static_cast<std::streamsize>(put);
 }
 
 std::shared_ptr<device::detail::owned_descriptor> OpenShared(const char* name, int flags) {
@@ -96,11 +104,7 @@ file_sink::file_sink(const char* name, std::ios_base::openmode mode)
     : file_(OpenShared(name, SinkFlags(mode))) {}
 
 std::streamsize file_sink::write(const char* s, std::streamsize n) {
-  if (!file_) {
-    errno = EBADF;
-    return 0;
-  }
-  return WriteTo(file_->fd(), s, n);
+  return WriteTo(file_ ? file_->fd() : -1, s, n);
 }
 std::streampos file_sink::seek(boost::iostreams::stream_offset off, std::ios_base::seekdir way) {
   if (!file_) return std::streampos(std::streamoff(-1));

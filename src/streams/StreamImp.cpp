@@ -99,9 +99,17 @@ ostream_imp::ostream_imp(Stream::Access a, std::unique_ptr<std::ostream> out) no
 std::ostream* ostream_imp::get_ostream() { return stream_.get(); }
 bool ostream_imp::is_random_access() const { return true; }
 
+// Seeking and telling write the buffer out, and the stream buffer drops
+// what it could not write; flushing first keeps that failure in the state.
+bool ostream_imp::WriteOut() {
+  stream_->flush();
+  return !stream_->bad();
+}
+
 bool ostream_imp::seek(long long offset, const SeekType& from) {
   if (!stream_ || !ValidDirection(from) || stream_->bad()) return false;
   stream_->clear();
+  if (!WriteOut()) return false;
   stream_->seekp(offset, Direction(from));
   if (stream_->fail()) {
     stream_->clear();
@@ -111,7 +119,7 @@ bool ostream_imp::seek(long long offset, const SeekType& from) {
 }
 
 long long ostream_imp::tell() {
-  if (!stream_ || stream_->fail()) return -1;
+  if (!stream_ || stream_->fail() || !WriteOut()) return -1;
   return static_cast<long long>(stream_->tellp());
 }
 

@@ -92,6 +92,9 @@ class ostream_imp : public stream_imp {
   void DestroyStream() noexcept;
 
  private:
+  // Flushes; false when the stream is bad afterwards.
+  bool WriteOut();
+
   std::unique_ptr<std::ostream> stream_;
 };
 

@@ -168,7 +168,11 @@ int Stream::readline(std::string& line) {
   return ReadWholeLine(imp_->in(), line);
 }
 
-int Stream::readline(std::string* line) { return line ? readline(*line) : 0; }
+int Stream::readline(std::string* line) {
+  if (line) return readline(*line);
+  clearerror();
+  return 0;
+}
 
 int Stream::readline(StringBase<char>& line) {
   std::string text;
@@ -177,7 +181,11 @@ int Stream::readline(StringBase<char>& line) {
   return n;
 }
 
-int Stream::readline(StringBase<char>* line) { return line ? readline(*line) : 0; }
+int Stream::readline(StringBase<char>* line) {
+  if (line) return readline(*line);
+  clearerror();
+  return 0;
+}
 
 std::size_t Stream::writeline(const char* text) {
   errno = 0;

@@ -226,9 +226,11 @@ TEST(FactoryLibraryDeathTest, LoadMessagesFollowTheSwitch) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value != nullptr ? c.value : "(unset)");
+    // Set before the new process starts: its start-up load of the
+    // dispatcher component is the first load, which reads the switch.
+    kextest::ScopedEnv setting("VMR_LOAD_MESSAGES", c.value);
     EXPECT_EXIT(
         {
-          kextest::ScopedEnv setting("VMR_LOAD_MESSAGES", c.value);
           FreshComponents components;
           testing::internal::CaptureStdout();
           KexP::Factory::LoadLibraryFactory("libKexTestWidget");

@@ -331,6 +331,9 @@ TEST(FileNameForms, FullNamesBelowTheCurrentDirectory) {
       {"C:sub\\f", "C:\\sub\\f", "sub\\"},
       {"C:\\dir\\f.txt", "C:\\dir\\f.txt", "\\dir\\"},
       {"\\\\srv\\sh\\a\\f", "\\\\srv\\sh\\a\\f", "\\a\\"},
+      // A mount that is neither a drive nor a share takes a relative path as it stands.
+      {"ab:sub\\f", "ab:sub\\f", "sub\\"},
+      {"\\\\srv\\sh:rel\\f", "\\\\srv\\sh:rel\\f", "rel\\"},
   };
   for (const Row& row : rows) {
     FileName name(row.input);

@@ -13,6 +13,7 @@
 
 #include "messages/RecordingDispatcher.h"
 #include "platform/LoadedModules.h"
+#include "support/NoDispatcher.h"
 
 using testing_msg::Banner;
 using testing_msg::CallLog;
@@ -130,6 +131,7 @@ TEST_F(ExceptionTest, SetDescriptionTranslatesWithArguments) {
 }
 
 TEST(ExceptionAbsent, NoComponentMeansNoText) {
+  test_support::NoDispatcher noDispatcher;  // start-up connected the component
   ASSERT_FALSE(Port_MsgDispatcherIsAlive());
   Port::NullPointerException e("Portability", "Port_File", "1.4", 33);
   EXPECT_EQ(e.getLocalized(), nullptr);

@@ -96,7 +96,7 @@ TEST(StartupTest, SearchDirectoriesArePathThenTheLibraryDirectory) {
   const std::string dirs = Port::detail::MessageDispatcherSearchDirectories().GetBuffer();
   ::setenv("PATH", kept.c_str(), 1);
   EXPECT_EQ(dirs.rfind("/usr/bin;/bin;/", 0), 0U) << dirs;
-  EXPECT_NE(dirs.find("/src"), std::string::npos) << "the folder of libPortability: " << dirs;
+  EXPECT_NE(dirs.find("/lib"), std::string::npos) << "the folder of libPortability: " << dirs;
 }
 
 TEST(StartupTest, OldEntryPointsChangeNothing) {

@@ -18,6 +18,7 @@
 #include "memory/MemoryImp.h"
 #include "memory/MemoryManager.h"
 #include "messages/RecordingDispatcher.h"
+#include "support/NoDispatcher.h"
 
 // The out-of-memory tests need a malloc that gives null for an impossible
 // size, which the address sanitizer does only when asked to.
@@ -207,6 +208,7 @@ constexpr const char kDirectText[] =
     "A Vexmar application has run out of memory, the current memory usage is:  [0-9]+ kb\n";
 
 TEST(MemoryManagerDeathTest, WithoutDispatcherPrintsAndExits19) {
+  test_support::NoDispatcher noDispatcher;  // start-up connected the component
   for (const auto& [name, allocate] : kFailingAllocations) {
     EXPECT_EXIT(allocate(), ::testing::ExitedWithCode(19), kDirectText) << name;
   }
@@ -244,6 +246,7 @@ TEST(MemoryManagerDeathTest, NoReallyDiePrintsDirectlyEvenWithADispatcher) {
 }
 
 TEST(MemoryManagerDeathTest, NewHandlerReportsAndExits19) {
+  test_support::NoDispatcher noDispatcher;  // start-up connected the component
   EXPECT_EXIT(
       {
         std::new_handler handler = std::get_new_handler();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "messages/RecordingDispatcher.h"
+#include "support/NoDispatcher.h"
 
 extern "C" {
 void c_issue_status(void);
@@ -78,6 +79,7 @@ TEST_F(CMessageTest, FatalKindsEndTheProcessWithTheirCode) {
 }
 
 TEST(CMessageAbsent, RecordsFreedWithoutComponent) {
+  test_support::NoDispatcher noDispatcher;  // start-up connected the component
   c_issue_status();
   c_issue_info();
   c_issue_warning();
@@ -89,6 +91,7 @@ TEST(CMessageAbsent, RecordsFreedWithoutComponent) {
 }
 
 TEST(CMessageAbsentDeathTest, StubIsSilentAndFatalEndsWithMinusOne) {
+  test_support::NoDispatcher noDispatcher;  // start-up connected the component
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT({ c_issue_debug_stub(); std::exit(0); }, ::testing::ExitedWithCode(0),
               ::testing::Eq(""));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "messages/RecordingDispatcher.h"
+#include "support/NoDispatcher.h"
 
 using testing_msg::CallLog;
 using testing_msg::RecordingDispatcher;
@@ -56,6 +57,7 @@ TEST_F(MsgDataTest, ArgumentsOfAnyContent) {
 }
 
 TEST(MsgDataAbsent, OnlyThePrefixWithoutComponent) {
+  test_support::NoDispatcher noDispatcher;  // start-up connected the component
   ASSERT_FALSE(Port_MsgDispatcherIsAlive());
   EXPECT_STREQ(Port::MsgData("Mod", "ERROR").TranslateMsg("x %d", 1).GetBuffer(), "ERROR:Mod - ");
   EXPECT_STREQ(Port::MsgData("Mod", "Status").TranslateMsg("x").GetBuffer(), "");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "messages/RecordingDispatcher.h"
+#include "support/NoDispatcher.h"
 
 using testing_msg::Banner;
 using testing_msg::CallLog;
@@ -358,6 +359,7 @@ TEST_F(MsgDispatcherConnected, DisconnectReturnsTheComponent) {
 
 // With no component: neutral results; the banner is checked in fresh processes below.
 TEST(MsgDispatcherAbsent, NeutralResults) {
+  test_support::NoDispatcher noDispatcher;  // start-up connected the component
   ASSERT_FALSE(Port_MsgDispatcherIsAlive());
   CallLog log;
   RecordingManager manager(log);
@@ -427,6 +429,7 @@ TEST(MsgDispatcherAbsent, NeutralResults) {
 }
 
 TEST(MsgDispatcherAbsentDeathTest, BannerOnceAndNothingElse) {
+  test_support::NoDispatcher noDispatcher;  // start-up connected the component
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -438,6 +441,7 @@ TEST(MsgDispatcherAbsentDeathTest, BannerOnceAndNothingElse) {
 }
 
 TEST(MsgDispatcherAbsentDeathTest, BannerOnceAcrossThreads) {
+  test_support::NoDispatcher noDispatcher;  // start-up connected the component
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -460,6 +464,7 @@ TEST(MsgDispatcherAbsentDeathTest, BannerOnceAcrossThreads) {
 void sayExitHandlersRan() { std::fputs("exit handlers ran\n", stderr); }
 
 TEST(MsgDispatcherAbsentDeathTest, AbortAndExitWithoutComponent) {
+  test_support::NoDispatcher noDispatcher;  // start-up connected the component
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   ::unsetenv("VMR_DROPCORE");
   // Normal end: status -1 (255), exit handlers run.

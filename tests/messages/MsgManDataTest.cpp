@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "messages/RecordingDispatcher.h"
+#include "support/NoDispatcher.h"
 
 using testing_msg::Banner;
 using testing_msg::CallLog;
@@ -199,6 +200,7 @@ TEST_F(MsgManDataTest, RecordFreedWhenTheDispatcherThrows) {
 }
 
 TEST(MsgManDataAbsent, RecordsFreedWithoutComponent) {
+  test_support::NoDispatcher noDispatcher;  // start-up connected the component
   // With nothing connected the records still go (the leak check sees them).
   const std::string longText(100000, '%');
   record().issueError(longText.c_str());
@@ -210,6 +212,7 @@ TEST(MsgManDataAbsent, RecordsFreedWithoutComponent) {
 }
 
 TEST(MsgManDataAbsentDeathTest, ErrorPrintsTheBannerOnce) {
+  test_support::NoDispatcher noDispatcher;  // start-up connected the component
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -221,6 +224,7 @@ TEST(MsgManDataAbsentDeathTest, ErrorPrintsTheBannerOnce) {
 }
 
 TEST(MsgManDataAbsentDeathTest, FatalWithoutComponentEndsWithMinusOne) {
+  test_support::NoDispatcher noDispatcher;  // start-up connected the component
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(record().issueFatal(69, "f"), ::testing::ExitedWithCode(255),
               ::testing::Eq(Banner()));

@@ -22,6 +22,7 @@
 #include "platform/Environment.h"
 #include "vexmar/foundation/CString.h"
 #include "vexmar/foundation/Exception.h"
+#include "support/NoDispatcher.h"
 
 using testing_msg::Banner;
 using testing_msg::CallLog;
@@ -733,6 +734,7 @@ TEST_F(MsgManDefaultTest, MessagesFromSeveralThreadsDoNotInterleave) {
 }
 
 TEST(MsgManDefaultNoComponent, HeaderWordsAreMissingWithoutTheDispatcher) {
+  test_support::NoDispatcher noDispatcher;  // start-up connected the component
   Port_MsgManDefault m;
   const Console c = capture([&] {
     m.printMsg(M::MsgError, L"x\n", "Portability", "f", 1, "r");

@@ -68,6 +68,8 @@ TEST_F(FileDescriptor, BadArgumentsFailWithTheirErrorNumbers) {
   EXPECT_EQ(errno, EINVAL);
   EXPECT_EQ(platform::openDescriptor(Path("none").c_str(), Port::Stream::ReadFlags), -1);
   EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(platform::openDescriptor(Path("").c_str(), Port::Stream::ReadFlags), -1);
+  EXPECT_EQ(errno, EISDIR);
   EXPECT_EQ(platform::duplicateDescriptor(-1), -1);
   EXPECT_EQ(errno, EBADF);
   char c;

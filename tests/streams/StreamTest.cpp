@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,16 @@ TEST(StreamErrors, EveryOperationClearsErrnoOnEntry) {
   errno = 33;
   EXPECT_EQ(s.readint32(), 0);
   EXPECT_EQ(Stream::geterror(), 0);
+  // The pointer forms too, when handed nothing to fill.
+  errno = 33;
+  EXPECT_EQ(s.readint32(static_cast<int*>(nullptr)), 0u);
+  EXPECT_EQ(Stream::geterror(), 0);
+  errno = 33;
+  EXPECT_EQ(s.readline(static_cast<std::string*>(nullptr)), 0);
+  EXPECT_EQ(Stream::geterror(), 0);
+  errno = 33;
+  EXPECT_EQ(s.readline(static_cast<Port::StringBase<char>*>(nullptr)), 0);
+  EXPECT_EQ(Stream::geterror(), 0);
   errno = 33;
   Stream::clearerror();
   EXPECT_EQ(errno, 0);
@@ -98,6 +110,11 @@ TEST_F(StreamTestFiles, NamesThatCannotBeOpenedLeaveErrnoFive) {
   EXPECT_EQ(Stream::geterror(), 5);
   EXPECT_EQ(out.writeint32(1), 0u);
 
+  std::filesystem::create_directories(Path("folder"));
+  Stream folder(Path("folder").c_str(), Stream::Read);
+  EXPECT_EQ(Stream::geterror(), 5) << "a directory is not a file to read";
+  EXPECT_EQ(folder.getsize(), -1);
+
   Stream later(Stream::Read);
   later.set_filename(missing.c_str());
   EXPECT_EQ(Stream::geterror(), 5);
@@ -107,6 +124,33 @@ TEST_F(StreamTestFiles, NamesThatCannotBeOpenedLeaveErrnoFive) {
   Stream nothing(Path("x.txt").c_str(), static_cast<Stream::Access>(0));
   EXPECT_EQ(Stream::geterror(), EINVAL) << "an access that neither reads nor writes";
   EXPECT_TRUE(nothing.geteof());
+}
+
+TEST(StreamErrors, AWriteThatTheDeviceRefusesMakesTheFlushFail) {
+  const char* full = "/dev/full";  // every write fails with ENOSPC
+  if (!std::filesystem::exists(full)) GTEST_SKIP() << "no " << full;
+  for (bool byDescriptor : {false, true}) {
+    SCOPED_TRACE(byDescriptor ? "by descriptor" : "by name");
+    Stream s(full, Stream::Write);
+    if (byDescriptor) s.set_fid(platform::openDescriptor(full, Stream::WriteFlags));
+    EXPECT_EQ(s.write(reinterpret_cast<const unsigned char*>("abc"), 3), 3u) << "buffered";
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(Stream::geterror(), ENOSPC);
+    EXPECT_NE(s.getstate(), 0);
+    EXPECT_EQ(s.writeint32(1), 0u) << "a failed stream writes nothing more";
+  }
+  // Positioning writes the buffer out first: the failure must show there too.
+  for (bool tell : {false, true}) {
+    SCOPED_TRACE(tell ? "getfoffset" : "setfoffset");
+    Stream s(full, Stream::Write);
+    s.write(reinterpret_cast<const unsigned char*>("abc"), 3);
+    if (tell) {
+      EXPECT_EQ(s.getfoffset(), -1);
+    } else {
+      EXPECT_FALSE(s.setfoffset(0));
+    }
+    EXPECT_NE(s.getstate(), 0) << "the bytes were lost";
+  }
 }
 
 TEST_F(StreamTestFiles, PositionSizeAndEndOfFile) {
@@ -314,6 +358,20 @@ TEST_F(StreamTestFiles, OtherDescriptorsAreDuplicatedAndOwnedByTheStream) {
   EXPECT_EQ(Stream::geterror(), EINVAL) << "the accessor leaves errno alone";
   EXPECT_EQ(neither.getfid(), -1);
   EXPECT_FALSE(IsOpen(taken)) << "a descriptor handed over is closed even when unused";
+}
+
+TEST_F(StreamTestFiles, ACopiedDescriptorNeverTakesAFreedStandardSlot) {
+  // With descriptor 0 closed, the copy made for the stream must not become
+  // 0 and be taken for the standard input.
+  const std::string p = Make("slot.txt", "file");
+  EXPECT_EXIT(
+      {
+        const int fd = platform::openDescriptor(p.c_str(), Stream::ReadFlags);
+        platform::closeDescriptor(0);
+        Stream s(fd, Stream::Read);
+        std::exit(s.getfid() > 2 && s.readchar() == 'f' ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(StreamTestFiles, DescriptorsZeroOneTwoAreTheStandardStreams) {

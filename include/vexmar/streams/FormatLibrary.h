@@ -37,8 +37,9 @@ namespace device {
 // fd_source, fd_sink
 //
 // Devices over a descriptor that the caller keeps: they read, write and seek
-// it and never close it. Reads and writes report failure as the end of input
-// or a short write, with the system's error number in errno; a failed seek
+// it and never close it. A failed read reports the end of input and a failed
+// write throws std::ios_base::failure (which a filtering stream turns into
+// its bad state), with the system's error number in errno; a failed seek
 // answers -1. Copies use the same descriptor. One thread at a time.
 class fd_source {
  public:
@@ -112,6 +113,7 @@ class file_source {
 //
 // A device that creates or opens a file by name for writing (truncating it,
 // or appending with std::ios_base::app) and closes it with its last copy.
+// A failed write throws std::ios_base::failure, as fd_sink's does.
 class file_sink {
  public:
   using char_type = char;

@@ -250,7 +250,11 @@ class Stream {
 
 #define PORT_STREAM_READER(name, T)                   \
   std::size_t name(T& v) { return read(v); }          \
-  std::size_t name(T* v) { return v ? read(*v) : 0; } \
+  std::size_t name(T* v) {                            \
+    if (v) return read(*v);                           \
+    clearerror();                                     \
+    return 0;                                         \
+  }                                                   \
   T name() {                                          \
     T v{};                                            \
     read(v);                                          \

@@ -37,10 +37,17 @@ int openDescriptor(const char* path, int flags, int permissions) noexcept {
   do {
     fd = ::open(path, SystemFlags(flags), static_cast<mode_t>(permissions));
   } while (fd < 0 && errno == EINTR);
+  // A directory opens for reading here, but it is no file to read.
+  struct stat st;
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return -1;
+  }
   return fd;
 }
 
-int duplicateDescriptor(int fd) noexcept { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+int duplicateDescriptor(int fd) noexcept { return ::fcntl(fd, F_DUPFD_CLOEXEC, 3); }
 
 long long readDescriptor(int fd, void* buffer, std::size_t n) noexcept {
   ssize_t got;

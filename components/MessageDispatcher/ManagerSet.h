@@ -1,0 +1,73 @@
+// ManagerSet.h
+//
+// The registered message managers of the dispatcher, in registration order.
+// Issuing reads a snapshot; registration and removal publish a new one.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "vexmar/messages/MsgMan.h"
+
+namespace msgdisp {
+
+class ManagerSet {
+ public:
+  using Managers = std::vector<Port_MsgMan*>;
+
+  // One published list and the number of its readers.
+  struct Snapshot {
+    Managers managers;
+    mutable std::atomic<int> readers{0};
+  };
+
+  // A reader's hold on the snapshot that was current when it was taken:
+  // the managers in it stay alive until the hold ends (see remove()).
+  class Use {
+   public:
+    explicit Use(std::shared_ptr<const Snapshot> snapshot);
+    ~Use();
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    const Managers& operator*() const { return snapshot_->managers; }
+    const Managers* operator->() const { return &snapshot_->managers; }
+
+   private:
+    std::shared_ptr<const Snapshot> snapshot_;
+  };
+
+  ManagerSet();
+
+  // Appends `manager` unless null or present already; true when added.
+  bool add(Port_MsgMan* manager);
+  // Removes `manager`; true when it was registered. Unless the calling
+  // thread is itself delivering a message, waits until every hold taken
+  // before on a list holding it has ended, so that the caller may destroy
+  // the manager as soon as this returns.
+  bool remove(Port_MsgMan* manager);
+  bool contains(Port_MsgMan* manager) const;
+  // A hold on the current managers.
+  Use snapshot() const;
+
+  // Marks the calling thread as delivering while an object lives.
+  class Delivery {
+   public:
+    Delivery();
+    ~Delivery();
+    Delivery(const Delivery&) = delete;
+    Delivery& operator=(const Delivery&) = delete;
+  };
+
+ private:
+  // Keeps track of the current snapshot before it is replaced (mutex held).
+  void retire();
+  void publish(Managers managers);
+
+  mutable std::mutex mutex_;
+  std::shared_ptr<const Snapshot> current_;
+  std::vector<std::weak_ptr<const Snapshot>> retired_;  // snapshots that may still be read
+};
+
+}  // namespace msgdisp
