@@ -300,6 +300,7 @@ TEST_F(CmdChkTest, ChkargsIntoANewParsedLine) {
 }
 
 TEST(CmdChkNoDispatcher, HandlerReceivesANullTextWhenNothingTranslates) {
+  test_support::NoDispatcher none;
   UT_CMDOPCODES ops("cmd <in>");
   Captured got;
   UT_CMDCHK chk(capture(got));

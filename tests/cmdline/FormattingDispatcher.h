@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "messages/RecordingDispatcher.h"
+#include "support/NoDispatcher.h"
 #include "vexmar/cmdline/CmdOpcodes.h"
 
 namespace testing_cmd {
@@ -84,10 +85,12 @@ class FormattingDispatcher : public testing_msg::RecordingDispatcher {
   testing_msg::CallLog& log_;
 };
 
-// Connects a FormattingDispatcher for the lifetime of a test fixture.
+// Connects a FormattingDispatcher for the lifetime of a test fixture, in
+// place of the component that start-up connected.
 class DispatcherFixture {
  public:
   DispatcherFixture() : dispatcher(log), connection(&dispatcher) {}
+  test_support::NoDispatcher component;
   testing_msg::CallLog log;
   FormattingDispatcher dispatcher;
   testing_msg::ScopedConnection connection;
