@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 
 #include "components/InstanceTableImpl.h"
 #include "components/LibrarySearch.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/Environment.h"
 #include "vexmar/components/InstanceTable.h"
 #include "vexmar/foundation/CString.h"
@@ -42,6 +44,25 @@ void PrintLibraryLine(const std::string& path) {
   std::printf("# %s => %s\n", detail::BaseFileName(path).c_str(), path.c_str());
   std::fflush(stdout);
 }
+
+// A handle opened only to learn whether a library loads; closed when the
+// load that follows has taken its own handle, so the library is mapped once.
+class LoadProbe {
+ public:
+  explicit LoadProbe(const std::string& path) {
+    std::string reason;
+    handle_ = Port::platform::OpenLibrary(path.c_str(), reason);
+  }
+  ~LoadProbe() {
+    if (handle_ != nullptr) Port::platform::CloseLibrary(handle_);
+  }
+  LoadProbe(const LoadProbe&) = delete;
+  LoadProbe& operator=(const LoadProbe&) = delete;
+  bool loads() const { return handle_ != nullptr; }
+
+ private:
+  void* handle_ = nullptr;
+};
 
 // Runs a function when the scope ends, however it ends.
 template <class F>
@@ -251,6 +272,13 @@ bool FactoryImpl::Load(const std::string& name, const std::string& extraDirs, Tc
                        bool rootsRequired) {
   const std::string path = detail::FindLibrary(name, extraDirs, rootsRequired);
   if (path.empty()) return false;
+  // The start-up search never ends the process: a library it finds that
+  // cannot be loaded (a broken or half-written file) is no library.
+  std::unique_ptr<LoadProbe> probe;
+  if (!rootsRequired) {
+    probe = std::make_unique<LoadProbe>(path);
+    if (!probe->loads()) return false;
+  }
   const Port::StringBase<char> key(path.c_str());
 
   std::shared_ptr<PortDynamicLib> library;

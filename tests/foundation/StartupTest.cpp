@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "vexmar/components/Factory.h"
 #include "vexmar/components/InstanceTable.h"
@@ -70,6 +74,23 @@ TEST(StartupTest, TheDispatcherComponentIsFoundAndConnected) {
     EXPECT_GT(run.output.find("dispatcher deleted\n"), run.output.find("probe done\n"))
         << c.where << "\n" << run.output;
   }
+}
+
+TEST(StartupTest, ABrokenComponentOnThePathMeansNoDispatcher) {
+  // A file under the component's name that is no library (here a
+  // half-written one) must not end a program before main.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("port_startup_broken_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream broken(dir / "libSvcC_MessageDispatcher.so", std::ios::binary);
+    broken << "\x7f" "ELF not really";
+  }
+  const ProbeRun run = RunCommand("env -i PATH=" + dir.string() + " " + kProbe);
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("alive=0\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("probe done\n"), std::string::npos) << run.output;
 }
 
 TEST(StartupTest, AnotherModuleCountsWithoutReconnecting) {

@@ -137,7 +137,8 @@ class Factory {
   // without a leading "lib", first letter upper-case and the rest lower-case;
   // "libAbc_Def.so" gives "Abc_def_Init"), on every call. False when no file
   // is found; true otherwise. A library that cannot be loaded ends the
-  // process (PortDynamicLib). With "VMR_LOAD_MESSAGES" on ("1", "on", "true",
+  // process (PortDynamicLib), except in the start-up search
+  // (InstallRoots::WhenSet), where it gives false. With "VMR_LOAD_MESSAGES" on ("1", "on", "true",
   // "yes"), each load prints "# <file> => <path>" on standard output.
   static bool LoadLibraryFactory(const Port::StringBase<char>& name,
                                  const Port::StringBase<char>& extraDirs);
