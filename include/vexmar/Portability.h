@@ -4,6 +4,9 @@
 // Tools may include it whole or only the headers they use.
 #pragma once
 
+#include "vexmar/cmdline/CmdArgs.h"
+#include "vexmar/cmdline/CmdChk.h"
+#include "vexmar/cmdline/CmdOpcodes.h"
 #include "vexmar/components/DynamicLib.h"
 #include "vexmar/components/Factory.h"
 #include "vexmar/components/InstanceTable.h"
