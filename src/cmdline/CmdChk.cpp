@@ -7,6 +7,7 @@
 #include "cmdline/CmdMatcher.h"
 #include "cmdline/OpcodeProgram.h"
 #include "vexmar/cmdline/CmdArgs.h"
+#include "vexmar/env/Version.h"
 #include "vexmar/foundation/CString.h"
 #include "vexmar/messages/MsgManData.h"
 
@@ -113,10 +114,18 @@ unsigned char UT_CMDCHK::chkargs(int count, const char** vector, UT_CMDOPCODES& 
     for (int i = 0; i < count; ++i) words.push_back(vector[i] != nullptr ? vector[i] : "");
   }
 
-  // Help: usage only, no matching. (The release banner is not issued here:
-  // installation version information is not part of the library yet.)
+  // The release banner, when both of its texts are configured.
+  const auto issueBanner = [this] {
+    if (!rec_->bannerName.empty() && !rec_->bannerRelease.empty())
+      Port::Version::init(rec_->bannerName.c_str(), rec_->bannerRelease.c_str());
+  };
+
+  // Help: banner and usage only, no matching.
   if ((!words.empty() && isHelpWord(words[0])) || (words.empty() && everyGroupNeedsWord(opinfo))) {
-    if (!rec_->quiet) issueUsage(ops);
+    if (!rec_->quiet) {
+      issueBanner();
+      issueUsage(ops);
+    }
     info.gaveUsage = 1;
     return 1;
   }
@@ -144,6 +153,7 @@ unsigned char UT_CMDCHK::chkargs(int count, const char** vector, UT_CMDOPCODES& 
   }
 
   if (!valid && !rec_->quiet) {
+    issueBanner();
     if (rec_->handler) {
       rec_->handler->OnCommandLineError(best);
     } else if (best != nullptr) {

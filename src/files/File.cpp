@@ -127,6 +127,29 @@ bool File::exist(const char* name) {
 
 bool File::exist_no_caching(const char* name) { return exist(name); }
 
+bool File::canread(const char* name) {
+  if (name == nullptr) {
+    detail::SetFileError(ENOENT);
+    return false;
+  }
+  if (!WithinLengthLimit(name)) {
+    detail::SetFileError(ENAMETOOLONG);
+    return false;
+  }
+  platform::FileKind kind;
+  int error = StatusOf(name, kind);
+  if (error == 0) {
+    const std::string path = OsForm(name);
+    error = kind == platform::FileKind::Directory ? platform::ProbeDirectoryEntries(path.c_str())
+                                                  : platform::ProbeReadOneByte(path.c_str());
+  }
+  if (error != 0) {
+    detail::SetFileError(error);
+    return false;
+  }
+  return true;
+}
+
 bool File::canwrite(const char* name) {
   if (name == nullptr) {
     detail::SetFileError(ENOENT);

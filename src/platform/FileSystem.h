@@ -68,6 +68,19 @@ int OpenWriteProbe(const char* path, bool& created) noexcept;
 // Unlinks `path`: 0 or the system's error number. Any thread.
 int RemoveFile(const char* path) noexcept;
 
+// ProbeDirectoryEntries()
+//
+// Whether a listing of the directory `path` yields any entry: 0, or the
+// system's error number (ENOENT when the listing is empty). Any thread.
+int ProbeDirectoryEntries(const char* path) noexcept;
+
+// ProbeReadOneByte()
+//
+// Opens `path` read-only and, when it is not empty, reads one byte: 0 when
+// both work, else the system's error number (EIO when the byte cannot be
+// had). Any thread.
+int ProbeReadOneByte(const char* path) noexcept;
+
 // CurrentProcessId()
 //
 // The id of the calling process. Any thread.

@@ -116,6 +116,40 @@ TEST_F(FileTest, CanwriteProbesDirectoriesAndLeavesNothingBehind) {
   EXPECT_EQ(content, "content") << "canwrite changed an existing file";
 }
 
+TEST_F(FileTest, CanreadOpensFilesAndListsDirectories) {
+  std::ofstream(path("empty.txt")).close();
+  std::ofstream(path("locked.txt")) << "x";
+  fs::permissions(path("locked.txt"), fs::perms::none);
+  const bool root = std::ifstream(path("locked.txt")).good();  // root reads it anyway
+  struct Case {
+    std::string name;
+    bool expected;
+    int error;
+  };
+  const Case cases[] = {
+      {path(), true, 0},
+      {path("sub") + "/", true, 0},
+      {path("file.txt"), true, 0},
+      {path("empty.txt"), true, 0},
+      {path("missing.txt"), false, ENOENT},
+      {"C:\\TEMP", false, ENOENT},
+      {std::string(261, 'b'), false, ENAMETOOLONG},
+  };
+  for (const Case& c : cases) {
+    Port::File::clearerror();
+    EXPECT_EQ(Port::File::canread(c.name.c_str()), c.expected) << c.name;
+    EXPECT_EQ(Port::File::geterror(), c.error) << c.name;
+  }
+  Port::File::clearerror();
+  EXPECT_FALSE(Port::File::canread(nullptr));
+  EXPECT_EQ(Port::File::geterror(), ENOENT);
+  if (!root) {
+    EXPECT_FALSE(Port::File::canread(path("locked.txt").c_str()));
+    EXPECT_EQ(Port::File::geterror(), EACCES);
+  }
+  fs::permissions(path("locked.txt"), fs::perms::owner_all);
+}
+
 TEST_F(FileTest, CanwriteKeepsAFileThatAppearsUnderTheProbeName) {
   // A file already called like the probe is someone's: opened, not removed.
   char probe[64];

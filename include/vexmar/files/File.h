@@ -33,6 +33,14 @@ class File {
   static bool exist(const char* name);
   static bool exist_no_caching(const char* name);
 
+  // canread()
+  //
+  // Whether a name can be read: a directory when a listing of it finds an
+  // entry; a file when it opens read-only and, unless empty, one byte can be
+  // read. Null stores 2, a name over the length limit ENAMETOOLONG, a name
+  // without status the system's error.
+  static bool canread(const char* name);
+
   // canwrite()
   //
   // Whether a file can be written: for a directory, a probe file

@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,6 +90,36 @@ int OpenWriteProbe(const char* path, bool& created) noexcept {
 }
 
 int RemoveFile(const char* path) noexcept { return ::unlink(path) == 0 ? 0 : errno; }
+
+int ProbeDirectoryEntries(const char* path) noexcept {
+  DIR* dir = ::opendir(path);
+  if (dir == nullptr) return errno;
+  errno = 0;
+  const bool found = ::readdir(dir) != nullptr;
+  const int error = found ? 0 : (errno != 0 ? errno : ENOENT);
+  ::closedir(dir);
+  return error;
+}
+
+int ProbeReadOneByte(const char* path) noexcept {
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO must not block
+  if (fd < 0) return errno;
+  int error = 0;
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (info.st_size > 0) {
+    unsigned char byte;
+    ssize_t got;
+    do {
+      got = ::read(fd, &byte, 1);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) error = errno;
+    else if (got == 0) error = EIO;
+  }
+  ::close(fd);
+  return error;
+}
 
 int CurrentProcessId() noexcept { return static_cast<int>(::getpid()); }
 
