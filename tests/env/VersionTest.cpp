@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -177,6 +178,17 @@ TEST_F(VersionTest, ConcurrentFirstQueriesLoadOnce) {
     threads.emplace_back([&answers, i] { answers[i] = Text(Port::Version::getValue("version")); });
   for (std::thread& t : threads) t.join();
   for (const std::string& a : answers) EXPECT_EQ(a, "7.2");
+}
+
+TEST(VersionFatal, AFailingLockEndsTheProcessWithItsErrorCode) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The write lock taken twice by one thread reports a deadlock instead of hanging.
+  EXPECT_EXIT(
+      {
+        Port::Version_Imp::Lock().lock();
+        Port::Version::ResetCache();
+      },
+      ::testing::ExitedWithCode(19), "Couldn't create a thread lock\\s+\\[errcode:" + std::to_string(EDEADLK) + "\\]");
 }
 
 TEST(VersionSplit, WholeTextMustMatch) {
