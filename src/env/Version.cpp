@@ -26,6 +26,8 @@ constexpr const char* kRevision = "$Revision: 1.1 $";
 constexpr const char* kFilesetName = "fileset.txt";
 constexpr const char* kNotice = "Copyright (c) Vexmar. All rights reserved.";
 constexpr int kFatalExit = 19;
+// The longest run of digits and dots a version text may open with.
+constexpr std::size_t kMaxVersionPrefix = 256;
 
 Port_MsgManData& Message(int line) { return Port_MsgManData::createObject(kModule, kSource, line, kRevision); }
 
@@ -307,14 +309,19 @@ void Version::init(const char* toolName, const char* toolBuild) {
 bool Version::splitVersion(const char* text, StringBase<char>& major, StringBase<char>& minor,
                            StringBase<char>& patch) {
   if (text == nullptr) return false;
-  // "." of the pattern's tail also takes line feeds, as in Perl syntax
-  // without the single-line restriction.
+  // Only the leading digits and dots can take part in the numbers; whatever
+  // follows them is taken by the pattern's tail. Matching that prefix alone
+  // (with the tail "." of Perl syntax, which takes line feeds too) gives the
+  // same answer and keeps the recursive matcher off long outside texts.
+  const std::size_t prefix = std::strspn(text, "0123456789.");
+  if (prefix > kMaxVersionPrefix) return false;
+  const std::string head(text, prefix);
   static const std::regex kPattern(R"((\d+)[.](\d+)(?:[.](\d+))?[\s\S]*)");
-  std::cmatch match;
+  std::smatch match;
   try {
-    if (!std::regex_match(text, match, kPattern)) return false;
+    if (!std::regex_match(head, match, kPattern)) return false;
   } catch (const std::regex_error&) {
-    return false;  // the matcher's own limits (very long texts)
+    return false;  // beyond the matcher's own limits
   }
   major = StringBase<char>(match.str(1).c_str());
   minor = StringBase<char>(match.str(2).c_str());

@@ -210,6 +210,12 @@ TEST(VersionSplit, WholeTextMustMatch) {
       {"", false, "", "", ""},
       {nullptr, false, "", "", ""},
   };
+  const std::string longTail = "7.2.3" + std::string(1000000, 'x');
+  const std::string longNumber = "7." + std::string(300, '1');
+  Port::StringBase<char> major, minor, patch;
+  EXPECT_TRUE(Port::Version::splitVersion(longTail.c_str(), major, minor, patch));
+  EXPECT_EQ(Text(patch), "3");
+  EXPECT_FALSE(Port::Version::splitVersion(longNumber.c_str(), major, minor, patch));
   for (const auto& c : cases) {
     const char* label = c.text != nullptr ? c.text : "(null)";
     Port::StringBase<char> major("old"), minor("old"), patch("old");

@@ -102,7 +102,8 @@ class Version {
   // True when the whole of `text` is "<major>.<minor>" optionally followed by
   // ".<patch>" and then anything; `major` and `minor` receive the first two
   // numbers, `patch` the third or the empty text. On false the outputs are
-  // left as they were. A null text is false.
+  // left as they were. A null text is false, as is one that opens with more
+  // than 256 digits and dots.
   static bool splitVersion(const char* text, StringBase<char>& major, StringBase<char>& minor,
                            StringBase<char>& patch);
 
