@@ -305,7 +305,10 @@ void FormatCompiler::closeRepeat() {
       --repeatingSwitch_;
       break;
     case Frame::Switch: fail("Unexpected '}' found.");
-    case Frame::Option: fail("Closing ']' expected.");
+    case Frame::Option:
+      // With no repeat open and outside every switch statement the '}' is stray.
+      if (repeatDepth_ == 0 && switchDepth_ == 0) fail("Unexpected '}' found.");
+      fail("Closing ']' expected.");
   }
   brackets_.pop_back();
 }
