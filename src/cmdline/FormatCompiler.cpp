@@ -194,7 +194,7 @@ void FormatCompiler::parseGroup(bool isExplicit) {
   ++info_.numgrps;
   emit(info_.argops, OP_GROUP);
   emit(info_.swops, OP_GROUP);
-  for (;;) {
+  for (bool groupStart = true;; groupStart = false) {
     const Token t = next();
     switch (t.code) {
       case kTokEnd:
@@ -243,9 +243,12 @@ void FormatCompiler::parseGroup(bool isExplicit) {
       case kTokCloseOption: closeOption(); break;
       case kTokCloseRepeat: closeRepeat(); break;
       case kTokAmpersand: {
-        const bool afterBracket = previous_ == kTokOpenGroup || previous_ == kTokOpenOption ||
-                                  previous_ == kTokOpenRepeat;
+        bool afterBracket = previous_ == kTokOpenGroup || previous_ == kTokOpenOption ||
+                            previous_ == kTokOpenRepeat;
         const Token hidden = next();
+        // An implicit group opens as if by '(': a hidden variable may start it
+        // ('&' before a keyword there still hides the keyword).
+        if (groupStart && !isExplicit && hidden.code == kTokOpenVar) afterBracket = true;
         if (afterBracket) {
           if (hidden.code != kTokOpenVar) fail("& can only hide literal or variable");
           emit(program(), OP_SECRETARG);

@@ -48,6 +48,7 @@ TEST_F(CmdOpcodesTest, CompilesEachConstructIntoItsCells) {
       {"cmd ([&<x>] {&<y>})", "GROUP ENDGROUP 0",
        "GROUP OPTION SECRETARG VAR 'x' ENDOPTION REPEAT SECRETARG VAR 'y' ENDREPEAT ENDGROUP 0"},
       {"cmd (&<x>)", "GROUP ENDGROUP 0", "GROUP SECRETARG VAR 'x' ENDGROUP 0"},
+      {"cmd &<x> <in>", "GROUP ENDGROUP 0", "GROUP SECRETARG VAR 'x' VAR 'in' ENDGROUP 0"},
       {"cmd [--dbg]", "GROUP SECRETSW KEY '-dbg' ENDKEY ENDSWITCH ENDGROUP 0", "GROUP ENDGROUP 0"},
       {"cmd [+v] [-+w]", "GROUP SWITCH KEY '+v' ENDKEY ENDSWITCH SECRETSW KEY '+w' ENDKEY ENDSWITCH ENDGROUP 0",
        "GROUP ENDGROUP 0"},
