@@ -194,7 +194,7 @@ void FormatCompiler::parseGroup(bool isExplicit) {
   ++info_.numgrps;
   emit(info_.argops, OP_GROUP);
   emit(info_.swops, OP_GROUP);
-  for (;;) {
+  for (bool groupStart = true;; groupStart = false) {
     const Token t = next();
     switch (t.code) {
       case kTokEnd:
@@ -243,9 +243,12 @@ void FormatCompiler::parseGroup(bool isExplicit) {
       case kTokCloseOption: closeOption(); break;
       case kTokCloseRepeat: closeRepeat(); break;
       case kTokAmpersand: {
-        const bool afterBracket = previous_ == kTokOpenGroup || previous_ == kTokOpenOption ||
-                                  previous_ == kTokOpenRepeat;
+        bool afterBracket = previous_ == kTokOpenGroup || previous_ == kTokOpenOption ||
+                            previous_ == kTokOpenRepeat;
         const Token hidden = next();
+        // An implicit group opens as if by '(': a hidden variable may start it
+        // ('&' before a keyword there still hides the keyword).
+        if (groupStart && !isExplicit && hidden.code == kTokOpenVar) afterBracket = true;
         if (afterBracket) {
           if (hidden.code != kTokOpenVar) fail("& can only hide literal or variable");
           emit(program(), OP_SECRETARG);
@@ -305,7 +308,10 @@ void FormatCompiler::closeRepeat() {
       --repeatingSwitch_;
       break;
     case Frame::Switch: fail("Unexpected '}' found.");
-    case Frame::Option: fail("Closing ']' expected.");
+    case Frame::Option:
+      // With no repeat open and outside every switch statement the '}' is stray.
+      if (repeatDepth_ == 0 && switchDepth_ == 0) fail("Unexpected '}' found.");
+      fail("Closing ']' expected.");
   }
   brackets_.pop_back();
 }
