@@ -13,6 +13,7 @@
 #include "vexmar/components/Interface.h"
 #include "vexmar/components/RefCountPtr.h"
 #include "vexmar/env/PathList.h"
+#include "vexmar/env/Version.h"
 #include "vexmar/files/File.h"
 #include "vexmar/files/FileName.h"
 #include "vexmar/foundation/AutoArray.h"
