@@ -20,7 +20,7 @@ constexpr int kMaxField = 10000;
 enum class Length : unsigned char { None, Char, Short, Long, LongLong, Max, Size, Diff, LongDouble };
 
 // One parsed conversion.
-struct Spec {
+struct Conversion {
   char flags[8] = {};  // as given, ',' kept
   int flagCount = 0;
   bool leftAlign = false;
@@ -50,50 +50,50 @@ int readNumber(const C*& p) {
 // letter and true is returned; on failure `p` is behind the last character
 // looked at (the offending letter is included, the terminator is not).
 template <class C>
-bool parseSpec(const C*& p, Spec& spec) {
+bool parseConversion(const C*& p, Conversion& conv) {
   while (isFlag(*p)) {
-    if (*p == '-') spec.leftAlign = true;
-    if (spec.flagCount < static_cast<int>(sizeof spec.flags) - 1) spec.flags[spec.flagCount++] = static_cast<char>(*p);
+    if (*p == '-') conv.leftAlign = true;
+    if (conv.flagCount < static_cast<int>(sizeof conv.flags) - 1) conv.flags[conv.flagCount++] = static_cast<char>(*p);
     ++p;
   }
   if (*p == '*') {
-    spec.widthStar = true;
+    conv.widthStar = true;
     ++p;
   } else if (isDigit(*p)) {
-    spec.width = readNumber(p);
+    conv.width = readNumber(p);
   }
   if (*p == '.') {
     ++p;
     if (*p == '*') {
-      spec.precisionStar = true;
+      conv.precisionStar = true;
       ++p;
     } else {
-      spec.precision = readNumber(p);
+      conv.precision = readNumber(p);
     }
   }
   switch (*p) {
     case 'h':
       ++p;
       if (*p == 'h') {
-        spec.length = Length::Char;
+        conv.length = Length::Char;
         ++p;
       } else {
-        spec.length = Length::Short;
+        conv.length = Length::Short;
       }
       break;
     case 'l':
       ++p;
       if (*p == 'l') {
-        spec.length = Length::LongLong;
+        conv.length = Length::LongLong;
         ++p;
       } else {
-        spec.length = Length::Long;
+        conv.length = Length::Long;
       }
       break;
-    case 'q': spec.length = Length::LongLong; ++p; break;
-    case 'j': spec.length = Length::Max; ++p; break;
-    case 't': spec.length = Length::Diff; ++p; break;
-    case 'L': spec.length = Length::LongDouble; ++p; break;
+    case 'q': conv.length = Length::LongLong; ++p; break;
+    case 'j': conv.length = Length::Max; ++p; break;
+    case 't': conv.length = Length::Diff; ++p; break;
+    case 'L': conv.length = Length::LongDouble; ++p; break;
     default: break;
   }
   const C c = *p;
@@ -103,7 +103,7 @@ bool parseSpec(const C*& p, Spec& spec) {
     case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
     case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
     case 'c': case 's': case 'p': case 'n': case 'z': case 'I': case 'U': case 'S': case 'C':
-      spec.letter = static_cast<char>(c);
+      conv.letter = static_cast<char>(c);
       return true;
     default:
       return false;
@@ -119,25 +119,25 @@ bool isFloating(char letter) {
          letter == 'G' || letter == 'a' || letter == 'A';
 }
 
-ArgKind kindOf(const Spec& spec) {
-  const char l = spec.letter;
+ArgKind kindOf(const Conversion& conv) {
+  const char l = conv.letter;
   if (l == 'I' || l == 'U') {
-    return spec.length == Length::Long || spec.length == Length::LongLong ? ArgKind::LongLong
+    return conv.length == Length::Long || conv.length == Length::LongLong ? ArgKind::LongLong
                                                                            : ArgKind::Int;
   }
   if (isInteger(l)) {
-    switch (spec.length) {
+    switch (conv.length) {
       case Length::Long: return ArgKind::Long;
       case Length::LongLong: return ArgKind::LongLong;
       case Length::Max: case Length::Size: case Length::Diff: return ArgKind::SizeT;
       default: return ArgKind::Int;
     }
   }
-  if (isFloating(l)) return spec.length == Length::LongDouble ? ArgKind::LongDouble : ArgKind::Double;
+  if (isFloating(l)) return conv.length == Length::LongDouble ? ArgKind::LongDouble : ArgKind::Double;
   switch (l) {
-    case 'c': return spec.length == Length::Long ? ArgKind::WInt : ArgKind::Int;
+    case 'c': return conv.length == Length::Long ? ArgKind::WInt : ArgKind::Int;
     case 'C': return ArgKind::WInt;
-    case 's': return spec.length == Length::Long ? ArgKind::WCharPtr : ArgKind::CharPtr;
+    case 's': return conv.length == Length::Long ? ArgKind::WCharPtr : ArgKind::CharPtr;
     case 'S': case 'z': return ArgKind::WCharPtr;
     default: return ArgKind::VoidPtr;  // 'p', 'n'
   }
@@ -146,18 +146,18 @@ ArgKind kindOf(const Spec& spec) {
 // The next argument kind that `p` consumes (a '*' width or precision counts
 // as an int of its own); false at the end of the text.
 template <class C>
-bool nextKind(const C*& p, Spec& spec, int& part, ArgKind& kind) {
+bool nextKind(const C*& p, Conversion& conv, int& part, ArgKind& kind) {
   for (;;) {
     if (part == 1) {  // the width star was given, the precision star may follow
       part = 2;
-      if (spec.precisionStar) {
+      if (conv.precisionStar) {
         kind = ArgKind::Int;
         return true;
       }
     }
     if (part == 2) {
       part = 0;
-      kind = kindOf(spec);
+      kind = kindOf(conv);
       return true;
     }
     while (*p != 0 && *p != '%') ++p;
@@ -167,10 +167,10 @@ bool nextKind(const C*& p, Spec& spec, int& part, ArgKind& kind) {
       ++p;
       continue;
     }
-    spec = Spec();
-    if (!parseSpec(p, spec)) continue;
+    conv = Conversion();
+    if (!parseConversion(p, conv)) continue;
     part = 1;
-    if (spec.widthStar) {
+    if (conv.widthStar) {
       kind = ArgKind::Int;
       return true;
     }
@@ -181,10 +181,10 @@ template <class C>
 std::vector<ArgKind> argumentsOf(const C* text) {
   std::vector<ArgKind> kinds;
   if (text == nullptr) return kinds;
-  Spec spec;
+  Conversion conv;
   int part = 0;
   ArgKind kind = ArgKind::Int;
-  while (nextKind(text, spec, part, kind)) kinds.push_back(kind);
+  while (nextKind(text, conv, part, kind)) kinds.push_back(kind);
   return kinds;
 }
 
@@ -197,23 +197,23 @@ void appendAscii(std::wstring& out, const char* text, int n) {
 // letter (the dialect's I and U mapped to d and u). The length written is
 // the one of the argument kind taken from the va_list (kindOf), so that the
 // C library never reads a wider value than was passed ("%Ld", "%llf").
-std::string numericFormat(const Spec& spec, int width, int precision) {
+std::string numericFormat(const Conversion& conv, int width, int precision) {
   std::string f = "%";
-  for (int i = 0; i < spec.flagCount; ++i) f.push_back(spec.flags[i] == ',' ? '\'' : spec.flags[i]);
+  for (int i = 0; i < conv.flagCount; ++i) f.push_back(conv.flags[i] == ',' ? '\'' : conv.flags[i]);
   if (width >= 0) f += std::to_string(width);
   if (precision >= 0) {
     f.push_back('.');
     f += std::to_string(precision);
   }
-  char letter = spec.letter;
-  switch (kindOf(spec)) {
+  char letter = conv.letter;
+  switch (kindOf(conv)) {
     case ArgKind::Int:  // narrowed by the C library: "hh" and "h" read an int
-      if (spec.length == Length::Char && letter != 'I' && letter != 'U') f += "hh";
-      else if (spec.length == Length::Short) f += "h";
+      if (conv.length == Length::Char && letter != 'I' && letter != 'U') f += "hh";
+      else if (conv.length == Length::Short) f += "h";
       break;
     case ArgKind::Long: f += "l"; break;
     case ArgKind::LongLong: f += "ll"; break;
-    case ArgKind::SizeT: f += spec.length == Length::Diff ? "t" : spec.length == Length::Size ? "z" : "j"; break;
+    case ArgKind::SizeT: f += conv.length == Length::Diff ? "t" : conv.length == Length::Size ? "z" : "j"; break;
     case ArgKind::LongDouble: f += "L"; break;
     default: break;
   }
@@ -291,14 +291,14 @@ void formatInto(std::wstring& out, const C* text, va_list args) {
       ++p;
       continue;
     }
-    Spec spec;
-    if (!parseSpec(p, spec)) {
+    Conversion conv;
+    if (!parseConversion(p, conv)) {
       appendText(out, start, p);  // copied as it stands
       continue;
     }
-    int width = spec.width;
-    bool left = spec.leftAlign;
-    if (spec.widthStar) {
+    int width = conv.width;
+    bool left = conv.leftAlign;
+    if (conv.widthStar) {
       width = va_arg(args, int);
       if (width < 0) {
         left = true;
@@ -306,23 +306,23 @@ void formatInto(std::wstring& out, const C* text, va_list args) {
       }
       if (width > kMaxField) width = kMaxField;
     }
-    int precision = spec.precision;
-    if (spec.precisionStar) {
+    int precision = conv.precision;
+    if (conv.precisionStar) {
       precision = va_arg(args, int);
       if (precision < 0) precision = -1;
       if (precision > kMaxField) precision = kMaxField;
     }
-    Spec shown = spec;
+    Conversion shown = conv;
     shown.leftAlign = left;
-    if (left && spec.widthStar) {
+    if (left && conv.widthStar) {
       bool hasMinus = false;
       for (int i = 0; i < shown.flagCount; ++i) hasMinus = hasMinus || shown.flags[i] == '-';
       if (!hasMinus && shown.flagCount < 7) shown.flags[shown.flagCount++] = '-';
     }
-    switch (kindOf(spec)) {
+    switch (kindOf(conv)) {
       case ArgKind::Int: {
         const int value = va_arg(args, int);
-        if (spec.letter == 'c') {
+        if (conv.letter == 'c') {
           const wint_t wide = std::btowc(static_cast<unsigned char>(value));
           const wchar_t c = wide == WEOF ? static_cast<wchar_t>(static_cast<unsigned char>(value))
                                          : static_cast<wchar_t>(wide);
@@ -371,7 +371,7 @@ void formatInto(std::wstring& out, const C* text, va_list args) {
       }
       case ArgKind::VoidPtr: {
         void* pointer = va_arg(args, void*);
-        if (spec.letter == 'p') appendNumber(out, numericFormat(shown, width, -1), pointer);
+        if (conv.letter == 'p') appendNumber(out, numericFormat(shown, width, -1), pointer);
         // "%n" writes nothing: a message text must not store into memory.
         break;
       }
@@ -393,7 +393,7 @@ std::vector<ArgKind> ArgumentsOf(const wchar_t* text) { return argumentsOf(text)
 bool SameArguments(const char* a, const wchar_t* b) {
   if (a == nullptr) a = "";
   if (b == nullptr) b = L"";
-  Spec specA, specB;
+  Conversion specA, specB;
   int partA = 0, partB = 0;
   ArgKind kindA = ArgKind::Int, kindB = ArgKind::Int;
   for (;;) {
@@ -471,15 +471,15 @@ std::wstring FormatWithTexts(const wchar_t* text, const std::vector<const char*>
       ++p;
       continue;
     }
-    Spec spec;
-    if (!parseSpec(p, spec)) {
+    Conversion conv;
+    if (!parseConversion(p, conv)) {
       out.append(start, p);
       continue;
     }
     const char* value = next < texts.size() ? texts[next] : nullptr;
     ++next;
     const std::wstring wide = Widen(value != nullptr ? value : "");
-    appendField(out, wide.data(), wide.size(), spec.width, spec.precision, spec.leftAlign);
+    appendField(out, wide.data(), wide.size(), conv.width, conv.precision, conv.leftAlign);
   }
   return out;
 }

@@ -263,7 +263,7 @@ void StoreCount(const char* size, std::size_t sizeLength, void* target, long cou
   }
 }
 
-// One scanf conversion at `spec` ('%' ... conversion letter).
+// One scanf conversion at `conv` ('%' ... conversion letter).
 struct ScanConversionSpec {
   bool suppress = false;
   const char* size = nullptr;
@@ -272,8 +272,8 @@ struct ScanConversionSpec {
   const char* end = nullptr;  // one past the conversion
 };
 
-bool ReadScanSpec(const char* spec, ScanConversionSpec* out) {
-  const char* q = spec + 1;
+bool ReadScanSpec(const char* conv, ScanConversionSpec* out) {
+  const char* q = conv + 1;
   if (*q == '*') {
     out->suppress = true;
     ++q;
@@ -331,18 +331,18 @@ int UT_STR::VSScanf(const char* input, const char* fmt, va_list args) {
       f += 2;
       continue;
     }
-    ScanConversionSpec spec;
-    if (!ReadScanSpec(f, &spec)) break;
-    if (spec.letter == 'n') {
-      if (!spec.suppress) StoreCount(spec.size, spec.sizeLength, va_arg(args, void*), static_cast<long>(in - input));
-      f = spec.end;
+    ScanConversionSpec conv;
+    if (!ReadScanSpec(f, &conv)) break;
+    if (conv.letter == 'n') {
+      if (!conv.suppress) StoreCount(conv.size, conv.sizeLength, va_arg(args, void*), static_cast<long>(in - input));
+      f = conv.end;
       continue;
     }
     // The conversion alone, followed by "%n" to learn how far it read.
-    single.assign(f, static_cast<std::size_t>(spec.end - f));
+    single.assign(f, static_cast<std::size_t>(conv.end - f));
     single += "%n";
     int consumed = -1;
-    if (spec.suppress) {
+    if (conv.suppress) {
       std::sscanf(in, single.c_str(), &consumed);
     } else {
       void* target = va_arg(args, void*);
@@ -350,8 +350,8 @@ int UT_STR::VSScanf(const char* input, const char* fmt, va_list args) {
     }
     if (consumed < 0) break;
     in += consumed;
-    if (!spec.suppress) ++assigned;
-    f = spec.end;
+    if (!conv.suppress) ++assigned;
+    f = conv.end;
   }
   return assigned;
 }
