@@ -58,4 +58,7 @@ bool IsCatalogueName(std::string_view name);
 // the character of the same value.
 std::wstring DecodeUtf8(std::string_view text);
 
+// Appends the UTF-8 form of the code point `cp` to `out`.
+void AppendUtf8(std::string& out, unsigned int cp);
+
 }  // namespace msgdisp

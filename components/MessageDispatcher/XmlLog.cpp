@@ -15,23 +15,6 @@ const char* typeName(Port_MsgMan::MsgType type) {
   return t >= 0 && t < 9 ? kNames[t] : "unknown";
 }
 
-void appendUtf8(std::string& out, unsigned int cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 void escapeInto(std::string& out, unsigned int cp) {
   switch (cp) {
@@ -48,7 +31,7 @@ void escapeInto(std::string& out, unsigned int cp) {
   if (cp < 0x20 || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF || cp > 0x10FFFF) {
     cp = 0xFFFD;
   }
-  appendUtf8(out, cp);
+  AppendUtf8(out, cp);
 }
 
 }  // namespace
