@@ -14,6 +14,7 @@
 #include "messages/RecordingDispatcher.h"
 #include "platform/LoadedModules.h"
 #include "support/NoDispatcher.h"
+#include "support/GuiModule.h"
 
 using testing_msg::Banner;
 using testing_msg::CallLog;
@@ -205,36 +206,12 @@ TEST(LoadedModules, StemMatchIgnoringCase) {
   }
 }
 
-// Records what a graphical presenter would show.
-void presentOnStderr(const char* caption, const char* text) {
-  std::fprintf(stderr, "[%s|%s]", caption, text);
-}
-
-// A copy of the C math library under the name of a graphical module, for a
-// child process to preload; empty when the library cannot be found. A
-// death-test child, which runs this again with the copy already loaded in
-// place of the library, finds the copy made by its parent.
-std::string guiModuleCopy() {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "port_exception_test";
-  const std::filesystem::path copy = dir / "libGui_Rn.so";
-  if (std::filesystem::exists(copy)) return copy.string();
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line)) {
-    const auto at = line.find('/');
-    if (at == std::string::npos || line.find("/libm.so") == std::string::npos) continue;
-    std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(line.substr(at), copy, std::filesystem::copy_options::skip_existing);
-    return copy.string();
-  }
-  return std::string();
-}
 
 TEST(PrintErrorDeathTest, ConsoleToolsWriteToStandardError) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        Port::SetMessageBoxPresenter(&presentOnStderr);
+        Port::SetMessageBoxPresenter(&port_test::PresentOnStderr);
         const bool box = Port::UseMsgBox();
         Port::PrintError("50% done\n");
         Port::PrintError(nullptr);
@@ -245,7 +222,7 @@ TEST(PrintErrorDeathTest, ConsoleToolsWriteToStandardError) {
 
 TEST(PrintErrorDeathTest, GraphicalToolsUseTheMessageBox) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string module = guiModuleCopy();
+  const std::string module = port_test::GuiModuleCopy("port_exception_test");
   if (module.empty()) GTEST_SKIP() << "no C math library to stand in for a graphical module";
   const char* oldPreload = std::getenv("LD_PRELOAD");
   const char* oldAsan = std::getenv("ASAN_OPTIONS");
@@ -267,7 +244,7 @@ TEST(PrintErrorDeathTest, GraphicalToolsUseTheMessageBox) {
       ::testing::ExitedWithCode(0), ::testing::Eq("Vexmar: boom\n"));
   EXPECT_EXIT(
       {
-        Port::SetMessageBoxPresenter(&presentOnStderr);
+        Port::SetMessageBoxPresenter(&port_test::PresentOnStderr);
         Port::PrintError("boom\n");
         std::exit(0);
       },
@@ -276,7 +253,7 @@ TEST(PrintErrorDeathTest, GraphicalToolsUseTheMessageBox) {
   EXPECT_EXIT(
       {
         setEnv("VMR_NOMSGBOX", "");
-        Port::SetMessageBoxPresenter(&presentOnStderr);
+        Port::SetMessageBoxPresenter(&port_test::PresentOnStderr);
         Port::PrintError("boom\n");
         std::exit(Port::UseMsgBox() ? 1 : 0);
       },

@@ -23,6 +23,7 @@
 #include "vexmar/foundation/CString.h"
 #include "vexmar/foundation/Exception.h"
 #include "support/NoDispatcher.h"
+#include "support/GuiModule.h"
 
 using testing_msg::Banner;
 using testing_msg::CallLog;
@@ -744,33 +745,10 @@ TEST(MsgManDefaultNoComponent, HeaderWordsAreMissingWithoutTheDispatcher) {
   EXPECT_EQ(m.getErrCount(), 2);
 }
 
-// Records what a graphical presenter would show.
-void presentOnStderr(const char* caption, const char* text) {
-  std::fprintf(stderr, "[%s|%s]", caption, text);
-  std::fflush(stderr);
-}
-
-// A copy of the C math library under the name of a graphical module, for a
-// child process to preload; empty when the library cannot be found.
-std::string guiModuleCopy() {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "port_msgman_test";
-  const std::filesystem::path copy = dir / "libGui_Rn.so";
-  if (std::filesystem::exists(copy)) return copy.string();
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line)) {
-    const auto at = line.find('/');
-    if (at == std::string::npos || line.find("/libm.so") == std::string::npos) continue;
-    std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(line.substr(at), copy, std::filesystem::copy_options::skip_existing);
-    return copy.string();
-  }
-  return std::string();
-}
 
 TEST_F(MsgManDefaultTest, GraphicalToolsShowFatalMessagesInABox) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string module = guiModuleCopy();
+  const std::string module = port_test::GuiModuleCopy("port_msgman_test");
   if (module.empty()) GTEST_SKIP() << "no C math library to stand in for a graphical module";
   const char* oldPreload = std::getenv("LD_PRELOAD");
   const char* oldAsan = std::getenv("ASAN_OPTIONS");
@@ -781,7 +759,7 @@ TEST_F(MsgManDefaultTest, GraphicalToolsShowFatalMessagesInABox) {
          (savedAsan + (savedAsan.empty() ? "" : ":") + "verify_asan_link_order=0").c_str());
   EXPECT_EXIT(
       {
-        Port::SetMessageBoxPresenter(&presentOnStderr);
+        Port::SetMessageBoxPresenter(&port_test::PresentOnStderr);
         Port_MsgManDefault m;
         m.setMaxLineWidth(10);
         m.printMsg(M::MsgFatal, L"Out of disk space.\n", "P", "f", 1, "r");
