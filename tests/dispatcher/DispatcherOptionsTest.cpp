@@ -11,7 +11,15 @@ constexpr const char* kModule = "Portability";
 
 Port_MsgManData& at(int line) { return Port_MsgManData::createObject(kModule, "Opt.cpp", line, "1.0"); }
 
-using OptionsTest = DispatcherTest;
+// Starts from the catalogue of "Portability" as the component ships it, also
+// when an earlier test of the same process loaded a fixture catalogue.
+class OptionsTest : public DispatcherTest {
+ protected:
+  void SetUp() override {
+    DispatcherTest::SetUp();
+    Port_MsgDispatcher::loadMsgs(kModule);
+  }
+};
 
 // Issues Bad index (20), the unsorted list (21), bad element size (22) and
 // an unnumbered error; returns which of them the first manager wrote.

@@ -741,7 +741,10 @@ TEST(MsgManDefaultNoComponent, HeaderWordsAreMissingWithoutTheDispatcher) {
     m.printMsg(M::MsgError, L"x\n", "Portability", "f", 1, "r");
     m.printMsg(M::MsgError, L"y\n", "Portability", "f", 1, "r");
   });
-  EXPECT_EQ(c.err, Banner() + ":Portability - x\n:Portability - y\n");
+  // The banner comes once per process: before these lines unless an earlier
+  // test of the same process printed it.
+  const std::string lines = ":Portability - x\n:Portability - y\n";
+  EXPECT_TRUE(c.err == Banner() + lines || c.err == lines) << c.err;
   EXPECT_EQ(m.getErrCount(), 2);
 }
 
