@@ -47,6 +47,32 @@ std::vector<std::string> installationRoots() {
   return roots;
 }
 
+// Hands a message to every registered manager that takes it: the enabled
+// ones, and every one for fatal messages. The set may change meanwhile.
+template <class Deliver>
+void ForEachTakingManager(msgdisp::ManagerSet& managers, MsgType type, Deliver deliver) {
+  msgdisp::ManagerSet::Delivery delivery;
+  const auto snapshot = managers.snapshot();
+  for (Port_MsgMan* m : *snapshot) {
+    if (!IsFatal(type) && m->isEnabled() == 0) continue;
+    deliver(m);
+  }
+}
+
+// Calls `f` with its own copy of `args`, ended however `f` ends.
+template <class F>
+void WithArgsCopy(va_list args, F f) {
+  va_list copy;
+  va_copy(copy, args);
+  try {
+    f(copy);
+  } catch (...) {
+    va_end(copy);
+    throw;
+  }
+  va_end(copy);
+}
+
 }  // namespace
 
 CMessageDispatcher::CMessageDispatcher()
@@ -173,20 +199,9 @@ void CMessageDispatcher::issueByFormat(MsgType type, FormatCall call, const char
   const bool xml = xml_.isOn();
   const Port_Message* message = filtering || xml ? lookupMsg(module, fmt) : nullptr;
   if (!admits(type, message)) return;
-  msgdisp::ManagerSet::Delivery delivery;
-  const auto snapshot = managers_.snapshot();
-  for (Port_MsgMan* m : *snapshot) {
-    if (!IsFatal(type) && m->isEnabled() == 0) continue;
-    va_list copy;
-    va_copy(copy, args);
-    try {
-      (m->*call)(module, file, line, revision, fmt, copy);
-    } catch (...) {
-      va_end(copy);
-      throw;
-    }
-    va_end(copy);
-  }
+  ForEachTakingManager(managers_, type, [&](Port_MsgMan* m) {
+    WithArgsCopy(args, [&](va_list copy) { (m->*call)(module, file, line, revision, fmt, copy); });
+  });
   if (xml) logXml(type, message, module, file, line, fmt, 0, args);
 }
 
@@ -196,20 +211,9 @@ void CMessageDispatcher::issueByNum(MsgType type, NumCall call, const char* modu
   const bool xml = xml_.isOn();
   const Port_Message* message = filtering || xml ? lookupMsgByNum(module, num) : nullptr;
   if (!admits(type, message)) return;
-  msgdisp::ManagerSet::Delivery delivery;
-  const auto snapshot = managers_.snapshot();
-  for (Port_MsgMan* m : *snapshot) {
-    if (!IsFatal(type) && m->isEnabled() == 0) continue;
-    va_list copy;
-    va_copy(copy, args);
-    try {
-      (m->*call)(module, file, line, revision, num, copy);
-    } catch (...) {
-      va_end(copy);
-      throw;
-    }
-    va_end(copy);
-  }
+  ForEachTakingManager(managers_, type, [&](Port_MsgMan* m) {
+    WithArgsCopy(args, [&](va_list copy) { (m->*call)(module, file, line, revision, num, copy); });
+  });
   if (xml) logXml(type, message, module, file, line, nullptr, num, args);
 }
 
@@ -279,14 +283,9 @@ void CMessageDispatcher::printMsg(MsgType type, const wchar_t* text, int num, co
   if (filter ? !admits(type, message) : (!IsFatal(type) && !enabled_.load(std::memory_order_acquire))) {
     return;
   }
-  {
-    msgdisp::ManagerSet::Delivery delivery;
-    const auto snapshot = managers_.snapshot();
-    for (Port_MsgMan* m : *snapshot) {
-      if (!IsFatal(type) && m->isEnabled() == 0) continue;
-      m->printMsg(type, text, num, module, file, line, revision);
-    }
-  }
+  ForEachTakingManager(managers_, type, [&](Port_MsgMan* m) {
+    m->printMsg(type, text, num, module, file, line, revision);
+  });
   if (xml && xml_.isOn()) xml_.write(type, num, module, file, line, text, nullptr);
 }
 
