@@ -1,8 +1,8 @@
 #include "Language.h"
 
-#include <cstring>
 #include <string>
 
+#include "messages/MsgLanguage.h"
 #include "platform/Environment.h"
 #include "vexmar/foundation/Exception.h"
 
@@ -10,25 +10,15 @@ namespace msgdisp {
 
 namespace {
 
-constexpr const char* kUsEnglish = "usenglish";
-constexpr const char* kJapanese = "japanese";
-
-struct LanguageKey {
-  const char* key;
-  const char* language;
-};
-constexpr LanguageKey kKeys[] = {
-    {"usenglish", kUsEnglish}, {"en", kUsEnglish}, {"japanese", kJapanese}, {"jp", kJapanese}};
-
-const char* nonEmpty(const char* value) { return value != nullptr && *value != '\0' ? value : nullptr; }
-
+// The library's rule, with the warning for a LANGUAGE that names no
+// supported language.
 const char* decideFromEnvironment() {
   using Port::platform::getEnvironmentVariable;
   bool unsupported = false;
   const char* value = getEnvironmentVariable("LANGUAGE");
-  const char* language =
-      DecideLanguage(value, getEnvironmentVariable("LC_ALL"), getEnvironmentVariable("LC_MESSAGES"),
-                     getEnvironmentVariable("LANG"), &unsupported);
+  const char* language = Port::detail::DecideLanguage(value, getEnvironmentVariable("LC_ALL"),
+                                                      getEnvironmentVariable("LC_MESSAGES"),
+                                                      getEnvironmentVariable("LANG"), &unsupported);
   if (unsupported) {
     const std::string text =
         std::string("WARNING: ") + value + " is not supported as a language.  Using usenglish.\n";
@@ -38,29 +28,6 @@ const char* decideFromEnvironment() {
 }
 
 }  // namespace
-
-const char* DecideLanguage(const char* language, const char* lcAll, const char* lcMessages,
-                           const char* lang, bool* unsupported) {
-  if (unsupported != nullptr) *unsupported = false;
-  if (nonEmpty(language) == nullptr) {
-    const char* locale = nonEmpty(lcAll);
-    if (locale == nullptr) locale = nonEmpty(lcMessages);
-    if (locale == nullptr) locale = nonEmpty(lang);
-    return locale != nullptr && std::strncmp(locale, "ja", 2) == 0 ? kJapanese : kUsEnglish;
-  }
-  const std::string list = language;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t end = list.find(':', start);
-    if (end == std::string::npos) end = list.size();
-    const std::string element = list.substr(start, end - start);
-    for (const LanguageKey& k : kKeys)
-      if (element.find(k.key) != std::string::npos) return k.language;
-    start = end + 1;
-  }
-  if (unsupported != nullptr) *unsupported = true;
-  return kUsEnglish;
-}
 
 const char* MessageLanguage() {
   static const char* const language = decideFromEnvironment();

@@ -22,18 +22,27 @@ const char* nonEmpty(const char* value) {
   return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
-// The user's locale names Japanese ("ja", "ja_JP.UTF-8", ...).
-bool userLocaleIsJapanese() {
-  const char* locale = nonEmpty(Port::platform::getEnvironmentVariable("LC_ALL"));
-  if (locale == nullptr) locale = nonEmpty(Port::platform::getEnvironmentVariable("LC_MESSAGES"));
-  if (locale == nullptr) locale = nonEmpty(Port::platform::getEnvironmentVariable("LANG"));
-  return locale != nullptr && std::strncmp(locale, "ja", 2) == 0;
+const char* decideFromEnvironment() {
+  using Port::platform::getEnvironmentVariable;
+  return Port::detail::DecideLanguage(getEnvironmentVariable("LANGUAGE"), getEnvironmentVariable("LC_ALL"),
+                                      getEnvironmentVariable("LC_MESSAGES"), getEnvironmentVariable("LANG"),
+                                      nullptr);
 }
 
-const char* decideLanguage() {
-  const char* value = nonEmpty(Port::platform::getEnvironmentVariable("LANGUAGE"));
-  if (value == nullptr) return userLocaleIsJapanese() ? kJapanese : kUsEnglish;
-  const std::string list = value;
+}  // namespace
+
+namespace Port::detail {
+
+const char* DecideLanguage(const char* language, const char* lcAll, const char* lcMessages,
+                           const char* lang, bool* unsupported) {
+  if (unsupported != nullptr) *unsupported = false;
+  if (nonEmpty(language) == nullptr) {
+    const char* locale = nonEmpty(lcAll);
+    if (locale == nullptr) locale = nonEmpty(lcMessages);
+    if (locale == nullptr) locale = nonEmpty(lang);
+    return locale != nullptr && std::strncmp(locale, "ja", 2) == 0 ? kJapanese : kUsEnglish;
+  }
+  const std::string list = language;
   std::size_t start = 0;
   while (start <= list.size()) {
     std::size_t end = list.find(':', start);
@@ -43,15 +52,12 @@ const char* decideLanguage() {
       if (element.find(k.key) != std::string::npos) return k.language;
     start = end + 1;
   }
+  if (unsupported != nullptr) *unsupported = true;
   return kUsEnglish;
 }
 
-}  // namespace
-
-namespace Port::detail {
-
 const char* MessageLanguage() {
-  static const char* const language = decideLanguage();
+  static const char* const language = decideFromEnvironment();
   return language;
 }
 
