@@ -11,68 +11,26 @@
 #include "vexmar/Portability.h"
 #include "vexmar/cmdline/CmdArgs.h"
 #include "vexmar/cmdline/CmdOpcodes.h"
+#include "Tool.h"
 
+namespace vmrutil {
 namespace {
 
-constexpr const char* kModule = "vmrutil";
 constexpr const char* kSource = "vmrutil";
-constexpr const char* kRevision = "$Revision: 1.3 $";
+constexpr const char* kRevision = "$Revision: 1.4 $";
+
+}  // namespace
 
 Port_MsgManData& say(int line) { return Port_MsgManData::createObject(kModule, kSource, line, kRevision); }
 
-// The text of the first visible argument after the sub-command keyword.
 const char* argText(const UT_CMDARGS& args, short i) { return args.getarg(static_cast<short>(i + 1))->getargtxt(); }
 
-std::string installationRoots() {
-  const Port::PathList roots = Port::VexmarPath::TryGetInstance();
-  std::string joined;
-  for (auto it = roots.begin(); it != roots.end(); ++it) {
-    if (!joined.empty()) joined += ';';
-    joined += it->GetBuffer();
-  }
-  return joined.empty() ? "(none)" : joined;
-}
+}  // namespace vmrutil
 
-int runInfo(const UT_CMDARGS&) {
-  say(__LINE__).issueStatus("Portability release   %s\n", Port::LibraryRelease());
-  say(__LINE__).issueStatus("Platform directory    %s\n", Port::PlatformDirectory());
-  say(__LINE__).issueStatus("Message dispatcher    %s\n",
-                            Port_MsgDispatcherIsAlive() ? "connected" : "not connected");
-  say(__LINE__).issueStatus("Installation roots    %s\n", installationRoots().c_str());
-  return 0;
-}
+namespace {
 
-// Lists the catalogue of a module in the message language.
-int runMsgs(const UT_CMDARGS& args) {
-  const char* module = argText(args, 0);
-  if (Port_MsgDispatcher::loadMsgs(module) == 0 || std::strchr(module, '/') != nullptr) {
-    say(__LINE__).issueError("Module %s has no message catalogue.\n", module);
-    return 1;
-  }
-  say(__LINE__).issueStatus("Catalogue of module %s:\n", module);
-  const std::string control = std::string("catalogue=") + module;
-  return Port_MsgDispatcher::controlMessageProcessing(control.c_str()) ? 0 : 1;
-}
-
-// Issues a text as a message of the given kind, so that scripts of the suite
-// speak in the same form as its tools. The format string admits only the
-// kinds handled here.
-int runSay(const UT_CMDARGS& args) {
-  const char* kind = argText(args, 0);
-  const char* text = argText(args, 1);
-  const auto is = [kind](const char* name) { return std::strcmp(kind, name) == 0; };
-  if (is("error")) say(__LINE__).issueError("%s\n", text);
-  else if (is("warning")) say(__LINE__).issueWarning("%s\n", text);
-  else if (is("info")) say(__LINE__).issueInfo("%s\n", text);
-  else if (is("status")) say(__LINE__).issueStatus("%s\n", text);
-  else if (is("debug")) say(__LINE__).issueDebug("%s\n", text);
-  else if (is("internal")) say(__LINE__).issueInternal("%s\n", text);
-  else if (is("fatal")) say(__LINE__).issueFatal(19, "%s\n", text);
-  else say(__LINE__).issueUserFatal(19, "%s\n", text);
-  return 0;
-}
-
-using RunFn = int (*)(const UT_CMDARGS& args);
+using vmrutil::RunFn;
+using vmrutil::say;
 
 // One sub-command: its keyword, its group of the format string and what runs it.
 struct SubCommand {
@@ -82,9 +40,9 @@ struct SubCommand {
 };
 
 constexpr SubCommand kSubCommands[] = {
-    {"info", "(info)", &runInfo},
-    {"msgs", "(msgs <module>)", &runMsgs},
-    {"say", "(say error|warning|info|status|debug|internal|fatal|userfatal <text>)", &runSay},
+    {"info", "(info)", &vmrutil::runInfo},
+    {"msgs", "(msgs <module>)", &vmrutil::runMsgs},
+    {"say", "(say error|warning|info|status|debug|internal|fatal|userfatal <text>)", &vmrutil::runSay},
 };
 
 std::string formatString() {
