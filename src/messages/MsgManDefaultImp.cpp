@@ -29,7 +29,7 @@ constexpr int kDefaultWidth = 80;
 
 // Appended to fatal messages, translated through the catalogue of the library.
 // It is a format: it holds no conversions.
-constexpr const char* kFatalTrailer =
+constexpr const char* kFatalTrailer =  // message text
     "  This process will now terminate. For help with this error, contact Vexmar technical "
     "support.\n";
 // Internal and user-fatal messages get this one; a catalogue may give it words.
