@@ -507,7 +507,7 @@ std::wstring Widen(const char* text) {
   const char* p = text;
   while (*p != '\0' && static_cast<unsigned char>(*p) < 0x80) out.push_back(static_cast<wchar_t>(*p++));
   if (*p == '\0') return out;
-  std::unique_ptr<wchar_t[]> rest(Port::strtowcs(p));
+  std::unique_ptr<wchar_t[]> rest(Port::strtowcsEscaped(p));
   if (rest) out += rest.get();
   return out;
 }

@@ -60,7 +60,9 @@ wchar_t* FormatNew(const char* text, va_list args);
 // element); missing elements are empty. "%%" is a percent sign.
 std::wstring FormatWithTexts(const wchar_t* text, const std::vector<const char*>& texts);
 
-// `text` widened from the locale's narrow encoding (ASCII directly).
+// `text` widened from the locale's narrow encoding (ASCII directly); a byte
+// that does not decode is carried as U+DC80 + byte (Port::strtowcsEscaped),
+// which the managers write back as that byte.
 std::wstring Widen(const char* text);
 
 }  // namespace msgdisp
