@@ -20,6 +20,7 @@ const char* argText(const UT_CMDARGS& args, short i);
 
 using RunFn = int (*)(const UT_CMDARGS& args);
 
+int runGrep(const UT_CMDARGS& args);
 int runInfo(const UT_CMDARGS& args);
 int runMsgs(const UT_CMDARGS& args);
 int runSay(const UT_CMDARGS& args);

@@ -43,6 +43,7 @@ constexpr SubCommand kSubCommands[] = {
     {"info", "(info)", &vmrutil::runInfo},
     {"msgs", "(msgs <module>)", &vmrutil::runMsgs},
     {"say", "(say error|warning|info|status|debug|internal|fatal|userfatal <text>)", &vmrutil::runSay},
+    {"grep", "(grep [-i] [-n] [-c] <pattern> {<file>})", &vmrutil::runGrep},
 };
 
 std::string formatString() {
