@@ -76,9 +76,12 @@ void appendLine(std::string& out, const LineView& line) {
   wchar_t any = 0;
   for (const wchar_t* p = line.begin; p != line.end; ++p) any |= *p;
   if ((any & ~static_cast<wchar_t>(0x7F)) == 0) {
-    out.append(line.lead, ' ');
-    for (const wchar_t* p = line.begin; p != line.end; ++p) out.push_back(static_cast<char>(*p));
-    if (line.feed) out.push_back('\n');
+    const std::size_t n = static_cast<std::size_t>(line.end - line.begin);
+    const std::size_t at = out.size();
+    out.resize(at + line.lead + n + (line.feed ? 1 : 0), ' ');
+    char* to = out.data() + at + line.lead;
+    for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<char>(line.begin[i]);
+    if (line.feed) to[n] = '\n';
     return;
   }
   // Outside ASCII: the whole line through the locale's conversion.

@@ -68,9 +68,11 @@ bool isUnprintable(wchar_t c) {
 }
 
 bool hasUnprintable(const wchar_t* text) {
-  for (; *text != L'\0'; ++text)
-    if (isUnprintable(*text)) return true;
-  return false;
+  // Without an early exit, so that the test runs over many characters at once.
+  const std::size_t n = std::wcslen(text);
+  bool any = false;
+  for (std::size_t i = 0; i < n; ++i) any |= isUnprintable(text[i]);
+  return any;
 }
 
 bool endsWithNewline(const wchar_t* text) {
