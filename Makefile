@@ -25,7 +25,7 @@ test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
 
 sanitize: setup
-	@cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DPORT_SANITIZE=ON -DPORT_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DPORT_SANITIZE=ON -DPORT_FAULT_INJECTION=ON -DPORT_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(SANBUILD) -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SANBUILD) --output-on-failure -j $(JOBS) --timeout 600
