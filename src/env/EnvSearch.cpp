@@ -172,7 +172,10 @@ const char* Port_Env::GetDocFileName(const char* name, unsigned char mustExist) 
   return GetDocFileName(name, ".pdf", mustExist);
 }
 
-void Port_Env::IssueOverrideMessage(const char* file, const char* local, const char* prefix) {
+namespace {
+
+// The process's mode, read at the first call.
+Port::detail::OverrideMode ReadOverrideMode() {
   OverrideState& state = Overrides();
   std::call_once(state.read, [&state] {
     const std::optional<std::string> value = Port::platform::copyEnvironmentVariable(kOverrideSwitch);
@@ -182,6 +185,26 @@ void Port_Env::IssueOverrideMessage(const char* file, const char* local, const c
       Message(__LINE__).issueStatus("Unrecognized value %s for environment variable %s\n", value->c_str(),
                                     kOverrideSwitch);
   });
+  return state.mode;
+}
+
+}  // namespace
+
+const char* Port_Env::GetOverrideMode() {
+  switch (ReadOverrideMode()) {
+    case Port::detail::OverrideMode::kNone:
+      return "none";
+    case Port::detail::OverrideMode::kAll:
+      return "all";
+    case Port::detail::OverrideMode::kFirstOnly:
+      break;
+  }
+  return "first";
+}
+
+void Port_Env::IssueOverrideMessage(const char* file, const char* local, const char* prefix) {
+  OverrideState& state = Overrides();
+  ReadOverrideMode();
   const bool first = state.first.exchange(false);
   const bool print = state.mode == Port::detail::OverrideMode::kAll ||
                      (state.mode == Port::detail::OverrideMode::kFirstOnly && first);
