@@ -12,6 +12,9 @@ namespace vmrutil {
 
 constexpr const char* kModule = "vmrutil";
 
+// The build text of the tool in its release banner.
+constexpr const char* kToolBuild = "U.01";
+
 // A one-shot message record of module "vmrutil" for the given source line.
 Port_MsgManData& say(int line);
 

@@ -40,7 +40,7 @@ struct SubCommand {
 };
 
 constexpr SubCommand kSubCommands[] = {
-    {"info", "(info)", &vmrutil::runInfo},
+    {"info", "(info [-find <name>])", &vmrutil::runInfo},
     {"msgs", "(msgs <module>)", &vmrutil::runMsgs},
     {"say", "(say error|warning|info|status|debug|internal|fatal|userfatal <text>)", &vmrutil::runSay},
 };
