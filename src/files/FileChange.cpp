@@ -81,7 +81,32 @@ bool MakeParents(const char* name) {
   return true;
 }
 
+// The removal both remove_r forms share.
+bool RemoveRecursively(const char* name, bool force) {
+  std::string path;
+  if (!SystemName(name, path)) return false;
+  // A trailing separator would make the system follow a link.
+  if (path.size() > 1) path = detail::WithoutTrailingSeparators(path.c_str());
+  platform::FileInfo info;
+  if (const int error = platform::FileInfoOf(path.c_str(), info, false); error != 0) {
+    return Stored(error);
+  }
+  if (info.isLink) return File::remove(path.c_str());  // the link, never its target
+  if (info.kind != platform::FileKind::Directory) {
+    return force ? File::remove_f(path.c_str()) : File::remove(path.c_str());
+  }
+  bool all = false;
+  const int error = platform::RemoveTree(path.c_str(), force, all);
+  if (error != 0) return Stored(error);
+  if (force && !all) return Stored(EACCES);
+  return Stored(0);
+}
+
 }  // namespace
+
+bool File::remove_r(const char* name) { return RemoveRecursively(name, false); }
+
+bool File::remove_r_f(const char* name) { return RemoveRecursively(name, true); }
 
 bool File::rename(const char* from, const char* to) {
   if (!detail::CheckName(from, true, false) || !detail::CheckName(to, true, false)) return false;
@@ -105,7 +130,8 @@ bool File::remove_f(const char* name) {
   std::string path;
   if (!SystemName(name, path)) return false;
   platform::FileInfo info;
-  const bool known = platform::FileInfoOf(path.c_str(), info, true) == 0;
+  // A link is unlinked as it is: its target's permissions are not ours to change.
+  const bool known = platform::FileInfoOf(path.c_str(), info, false) == 0 && !info.isLink;
   if (known) platform::ChangePermissions(path.c_str(), info.permissions | kOwnerRead | kOwnerWrite);
   const int error = platform::RemoveFile(path.c_str());
   if (error != 0 && known) platform::ChangePermissions(path.c_str(), info.permissions);
@@ -215,6 +241,10 @@ bool File::rmdir(const FileName& name) { return rmdir(detail::FullNameOf(name).c
 bool File::chdir(const FileName& name) { return chdir(detail::FullNameOf(name).c_str()); }
 bool File::mkdir(const FileName& name, bool parents) {
   return mkdir(detail::FullNameOf(name).c_str(), parents);
+}
+bool File::remove_r(const FileName& name) { return remove_r(detail::FullNameOf(name).c_str()); }
+bool File::remove_r_f(const FileName& name) {
+  return remove_r_f(detail::FullNameOf(name).c_str());
 }
 bool File::touchfile(const FileName& name) { return touchfile(detail::FullNameOf(name).c_str()); }
 

@@ -217,6 +217,18 @@ class File {
   static bool mkdir(const char* name, bool parents = false);
   static bool mkdir(const FileName& name, bool parents = false);
 
+  // remove_r(), remove_r_f()
+  //
+  // Removes a directory with everything below it, or a file. A symbolic
+  // link is removed as a link and never followed, and no current directory
+  // changes on the way. remove_r reports the removal of `name` itself;
+  // remove_r_f first makes each directory writable by its owner and reports
+  // false when anything at all stayed. False with the error stored.
+  static bool remove_r(const char* name);
+  static bool remove_r(const FileName& name);
+  static bool remove_r_f(const char* name);
+  static bool remove_r_f(const FileName& name);
+
   // touchfile()
   //
   // Sets an existing file's modification time to now (a read-only file is
