@@ -127,6 +127,9 @@ std::vector<Port_Halt::SlotInfo> HaltTable::list() {
     info.stale = !OwnerAlive(slot);
     slots.push_back(info);
   }
+  for (Port_Halt::SlotInfo& info : slots) {
+    if (!info.stale) info.program = platform::ProcessName(static_cast<int>(info.pid));
+  }
   return slots;
 }
 

@@ -56,12 +56,18 @@ TEST(Spawn, MissingProgramGivesNameAndSystemText) {
   }
 }
 
-TEST(Spawn, WithoutWaitReturnsAtOnce) {
+// Without wait the call returns while the program still runs: the mark it
+// leaves at its end is not there yet, and comes later.
+TEST(Spawn, WithoutWaitReturnsWhileTheProgramRuns) {
+  const fs::path mark = fs::temp_directory_path() / ("port_spawn_mark_" + std::to_string(Port::Process::GetParentPID()));
+  fs::remove(mark);
+  const std::string line = "sh -c \"sleep 0.3; touch " + mark.string() + "\"";
   UT_SPAWN spawn;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(spawn.spawn("sleep 2", 0), UT_SPAWN::Success);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
-  EXPECT_STREQ(spawn.get_name(), "sleep");
+  EXPECT_EQ(spawn.spawn(line.c_str(), 0), UT_SPAWN::Success);
+  EXPECT_FALSE(fs::exists(mark));
+  EXPECT_STREQ(spawn.get_name(), "sh");
+  EXPECT_TRUE(process_test::Eventually([&mark] { return fs::exists(mark); }));
+  fs::remove(mark);
 }
 
 TEST(Spawn, CopiesAreIndependent) {

@@ -11,6 +11,7 @@
 //   while (work() && !Port_Halt::CheckForHaltCmd()) {}
 #pragma once
 
+#include <string>
 #include <vector>
 
 // Port_Halt
@@ -42,7 +43,8 @@ class Port_Halt {
     unsigned long pid;
     bool pending;
     int code;
-    bool stale;  // its owner process no longer exists
+    bool stale;           // its owner process no longer exists
+    std::string program;  // the owner's program name, empty when unknown
   };
 
   Port_Halt() = delete;
