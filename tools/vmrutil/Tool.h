@@ -23,8 +23,10 @@ const char* argText(const UT_CMDARGS& args, short i);
 
 using RunFn = int (*)(const UT_CMDARGS& args);
 
+int runHalt(const UT_CMDARGS& args);
 int runInfo(const UT_CMDARGS& args);
 int runMsgs(const UT_CMDARGS& args);
+int runRun(const UT_CMDARGS& args);
 int runSay(const UT_CMDARGS& args);
 
 }  // namespace vmrutil
