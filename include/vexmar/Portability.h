@@ -12,6 +12,8 @@
 #include "vexmar/components/InstanceTable.h"
 #include "vexmar/components/Interface.h"
 #include "vexmar/components/RefCountPtr.h"
+#include "vexmar/env/Env.h"
+#include "vexmar/env/Path.h"
 #include "vexmar/env/PathList.h"
 #include "vexmar/env/Version.h"
 #include "vexmar/files/File.h"

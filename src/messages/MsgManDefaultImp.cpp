@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "messages/MsgLanguage.h"
 #include "platform/Environment.h"
 #include "platform/MessageBox.h"
+#include "vexmar/env/Env.h"
 #include "vexmar/foundation/CString.h"
 #include "vexmar/foundation/Exception.h"
 #include "vexmar/messages/MsgDispatcher.h"
@@ -417,7 +417,7 @@ wchar_t** Port_MsgManDefaultImp::msgFormat(MsgType type, unsigned char clean, in
   if (clean != 0) {
     if (ownLines)
       change = kFold;
-    else if (std::strcmp(Port::detail::MessageLanguage(), "usenglish") == 0 && hasUnprintable(text))
+    else if (std::strcmp(Port_Env::GetLang(), "usenglish") == 0 && hasUnprintable(text))
       change = kBlankControls;
   } else if (ownLines && endsWithNewline(text)) {
     change = kDropNewline;
