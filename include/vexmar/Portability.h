@@ -51,4 +51,5 @@
 #include "vexmar/system/XUID.h"
 #include "vexmar/time/CpuTime.h"
 #include "vexmar/time/ProgressCallback.h"
+#include "vexmar/time/RunStats.h"
 #include "vexmar/time/Time.h"
