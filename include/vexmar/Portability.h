@@ -55,3 +55,7 @@
 #include "vexmar/system/Random.h"
 #include "vexmar/system/Regexp.h"
 #include "vexmar/system/XUID.h"
+#include "vexmar/time/CpuTime.h"
+#include "vexmar/time/ProgressCallback.h"
+#include "vexmar/time/RunStats.h"
+#include "vexmar/time/Time.h"
