@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "memory/FastMemIndex.h"
@@ -41,7 +42,15 @@ unsigned long long blockBytes(unsigned long long elemSize, unsigned long long el
   return __builtin_mul_overflow(elemSize, elemCnt, &bytes) ? ~0ULL : bytes;
 }
 
-void*& linkOf(void* element) { return *static_cast<void**>(element); }
+// Elements of a size that is a multiple of 4 but not of 8 are only 4-byte
+// aligned, so the link is copied rather than read through a void**.
+void* loadLink(const void* element) {
+  void* link = nullptr;
+  std::memcpy(&link, element, sizeof link);
+  return link;
+}
+
+void storeLink(void* element, const void* link) { std::memcpy(element, &link, sizeof link); }
 
 std::uintptr_t addressOf(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
@@ -113,8 +122,8 @@ UT_PORT_FM_BLOCK_HEAD* UT_PORT_FASTMEM::newBlock() {
   }
   char* last = memory + (elem_cnt - 1) * elem_size;
   for (char* element = memory; element != last; element += elem_size)
-    linkOf(element) = element + elem_size;
-  linkOf(last) = nullptr;
+    storeLink(element, element + elem_size);
+  storeLink(last, nullptr);
   *block = UT_PORT_FM_BLOCK_HEAD{nullptr, memory, memory, 0, nullptr};
   if (index_ == nullptr) index_ = new Port::detail::FastMemIndex(block_size);
   index_->insert(block);
@@ -159,7 +168,7 @@ inline void UT_PORT_FASTMEM::moveToFront(UT_PORT_FM_BLOCK_HEAD* block) {
 
 inline void* UT_PORT_FASTMEM::popElement(UT_PORT_FM_BLOCK_HEAD* block) {
   void* element = block->free;
-  block->free = linkOf(element);
+  block->free = loadLink(element);
   ++block->num_used;
   if (block->free == nullptr) --blocksWithFree_;
   return element;
@@ -171,7 +180,7 @@ void* UT_PORT_FASTMEM::getnewptr() {
   UT_PORT_FM_BLOCK_HEAD* front = blocks;
   if (front != nullptr && front->free != nullptr) {
     void* element = front->free;
-    void* next = linkOf(element);
+    void* next = loadLink(element);
     if (next != nullptr) {
       front->free = next;
       ++front->num_used;
@@ -215,7 +224,7 @@ void UT_PORT_FASTMEM::int_free(void* p) {
     const unsigned long long offset = addressOf(p) - addressOf(front->memory);
     if (offset < block_size && isElementStart(offset) && front->num_used > 1 &&
         front->free != nullptr) {
-      linkOf(p) = front->free;
+      storeLink(p, front->free);
       front->free = p;
       --front->num_used;
       return;
@@ -234,7 +243,7 @@ void UT_PORT_FASTMEM::freeSlow(void* p) {
     issuePoolFatal(__LINE__, "Tried to delete a pointer not in list.\n");
   moveToFront(block);
   if (block->free == nullptr) ++blocksWithFree_;
-  linkOf(p) = block->free;
+  storeLink(p, block->free);
   block->free = p;
   --block->num_used;
   if (block->num_used == 0 && block->next != nullptr) releaseBlock(block);

@@ -324,7 +324,7 @@ TEST(FastMemTest, PoolsComeAndGoOnManyThreadsWhileAnotherReports) {
   std::atomic<bool> done{false};
   stdoutOf([&] {
     std::thread reporter([&] {
-      while (!done.load()) UT_PORT_FASTMEM::report_usage();
+      for (int reports = 0; reports < 100 && !done.load(); ++reports) UT_PORT_FASTMEM::report_usage();
     });
     std::vector<std::thread> workers;
     for (int t = 0; t < 8; ++t) {

@@ -59,6 +59,9 @@ struct UT_PORT_FM_BLOCK_HEAD {
 // A pool of elements of elem_size bytes, elem_cnt to a block. The element
 // size is the requested size rounded up to a multiple of 4 and at least 8
 // (the free-list link lives in the element); a count of 0 is taken as 1.
+// Elements lie elem_size bytes apart from an aligned block start, so an
+// element size that is no multiple of 8 (12, 20, ...) gives elements that are
+// only 4-byte aligned: request a multiple of the alignment an object needs.
 // The block that served the latest request or release sits at the front of
 // the list, so allocation and release are constant time while it serves
 // them; a release into another block finds it through an address index.
