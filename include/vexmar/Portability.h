@@ -34,6 +34,8 @@
 #include "vexmar/foundation/UtStrText.h"
 #include "vexmar/foundation/VmrAlloc.h"
 #include "vexmar/memory/DynamicArray.h"
+#include "vexmar/memory/FastMem.h"
+#include "vexmar/memory/Hash.h"
 #include "vexmar/memory/HeapMonitor.h"
 #include "vexmar/memory/MemTracker.h"
 #include "vexmar/memory/Memory.h"
