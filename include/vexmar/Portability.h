@@ -44,6 +44,8 @@
 #include "vexmar/messages/MsgManInit.h"
 #include "vexmar/streams/FormatLibrary.h"
 #include "vexmar/streams/Stream.h"
+#include "vexmar/system/Host.h"
 #include "vexmar/system/Random.h"
 #include "vexmar/system/Regexp.h"
+#include "vexmar/system/Registry.h"
 #include "vexmar/system/XUID.h"
