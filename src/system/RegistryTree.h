@@ -18,7 +18,8 @@ namespace Port::detail {
 // Keys nest at most this deep below their root.
 constexpr std::size_t kRegistryMaxDepth = 512;
 
-// The name with ASCII letters in lower case: the form names compare in.
+// The name with ASCII letters in upper case: the form names compare and
+// sort in.
 std::string FoldRegistryName(std::string_view name);
 
 // SplitRegistryPath()
