@@ -125,6 +125,8 @@ int ReadStoreFile(const char* path, std::string& content) {
 
 int MakePrivateDirectory(const char* path) {
   if (path == nullptr || *path == '\0') return ENOENT;
+  struct stat existing {};
+  if (::stat(path, &existing) == 0) return S_ISDIR(existing.st_mode) ? 0 : ENOTDIR;
   const std::string full(path);
   // Each prefix ending before a '/', then the whole path.
   for (std::size_t end = full.find('/', 1);; end = full.find('/', end + 1)) {
