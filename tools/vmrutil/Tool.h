@@ -28,6 +28,7 @@ UT_TIMER& runTimer();
 using RunFn = int (*)(const UT_CMDARGS& args);
 
 int runHalt(const UT_CMDARGS& args);
+int runGrep(const UT_CMDARGS& args);
 int runInfo(const UT_CMDARGS& args);
 int runMsgs(const UT_CMDARGS& args);
 int runRun(const UT_CMDARGS& args);

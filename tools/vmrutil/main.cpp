@@ -52,6 +52,7 @@ constexpr SubCommand kSubCommands[] = {
     {"halt", "(halt send <tool>)", &vmrutil::runHalt},
     {"say", "(say error|warning|info|status|debug|internal|fatal|userfatal <text>)", &vmrutil::runSay},
     {"times", "(times)", &vmrutil::runTimes},
+    {"grep", "(grep [-i] [-n] [-c] <pattern> {<file>})", &vmrutil::runGrep},
 };
 
 std::string formatString() {
