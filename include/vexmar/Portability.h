@@ -18,6 +18,7 @@
 #include "vexmar/env/Version.h"
 #include "vexmar/files/File.h"
 #include "vexmar/files/FileName.h"
+#include "vexmar/files/UtDir.h"
 #include "vexmar/foundation/AutoArray.h"
 #include "vexmar/foundation/CString.h"
 #include "vexmar/foundation/Exception.h"
