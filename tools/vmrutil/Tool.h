@@ -7,6 +7,7 @@
 
 #include "vexmar/cmdline/CmdArgs.h"
 #include "vexmar/messages/MsgManData.h"
+#include "vexmar/time/Time.h"
 
 namespace vmrutil {
 
@@ -21,10 +22,16 @@ Port_MsgManData& say(int line);
 // The text of the i-th visible argument after the sub-command keyword.
 const char* argText(const UT_CMDARGS& args, short i);
 
+// The timer started when the program began: the elapsed time of this run.
+UT_TIMER& runTimer();
+
 using RunFn = int (*)(const UT_CMDARGS& args);
 
+int runHalt(const UT_CMDARGS& args);
 int runInfo(const UT_CMDARGS& args);
 int runMsgs(const UT_CMDARGS& args);
+int runRun(const UT_CMDARGS& args);
 int runSay(const UT_CMDARGS& args);
+int runTimes(const UT_CMDARGS& args);
 
 }  // namespace vmrutil
