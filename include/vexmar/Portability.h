@@ -6,6 +6,7 @@
 
 #include "vexmar/cmdline/CmdArgs.h"
 #include "vexmar/cmdline/CmdChk.h"
+#include "vexmar/cmdline/CmdFile.h"
 #include "vexmar/cmdline/CmdOpcodes.h"
 #include "vexmar/coding/DES.h"
 #include "vexmar/components/DynamicLib.h"
