@@ -10,6 +10,7 @@
 
 #include "FileTree.h"
 #include "vexmar/files/File.h"
+#include "vexmar/time/Time.h"
 
 namespace {
 
@@ -230,6 +231,37 @@ TEST_F(FileInfoTest, PlainFilesAreNoContainers) {
   EXPECT_EQ(File::get_zv_version(name.c_str()), "");
   EXPECT_FALSE(File::is_zv_format(0));
   File::dumpopenfiles();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileInfoTest, ModificationTimeAsText) {
+  const std::string name = Make("t", "x");
+  const long long when = 1234567890;
+  const struct timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+  char expected[UT_TIME::kTextSize];
+  ASSERT_NE(UT_TIME::CTime_r(&when, expected), nullptr);
+  expected[24] = '\0';  // without the line feed
+  char buf[UT_TIME::kTextSize];
+  EXPECT_TRUE(File::asciidatetime(name.c_str(), buf));
+  EXPECT_STREQ(buf, expected);
+  EXPECT_EQ(std::strlen(buf), 24U);
+  EXPECT_TRUE(File::asciidatetime(Port::FileName(name.c_str()), buf));
+  EXPECT_STREQ(buf, expected);
+  EXPECT_TRUE(File::asciidatetime(when, buf));
+  EXPECT_STREQ(buf, expected);
+
+  File::clearerror();
+  EXPECT_FALSE(File::asciidatetime(Path("missing").c_str(), buf));
+  EXPECT_STREQ(buf, "?");
+  EXPECT_EQ(File::geterror(), ENOENT);
+  const long long never = 0x7fffffffffffffffLL;
+  EXPECT_FALSE(File::asciidatetime(never, buf));
+  EXPECT_STREQ(buf, "?");
+  EXPECT_FALSE(File::asciidatetime(name.c_str(), nullptr));
 }
 
 }  // namespace

@@ -121,6 +121,16 @@ class File {
   static bool getdatetime(const char* name, long long& time);
   static bool getdatetime(const FileName& name, long long& time);
 
+  // asciidatetime()
+  //
+  // Writes the modification time of `name`, or `time`, into `buf` (room for
+  // 26 bytes) as UT_TIME::CTime writes it, without its final line feed
+  // ("Thu Jan  1 01:00:00 1970"). On failure `buf` gets "?" and the result
+  // is false with the error stored. A null `buf` gives false.
+  static bool asciidatetime(const char* name, char* buf);
+  static bool asciidatetime(const FileName& name, char* buf);
+  static bool asciidatetime(const long long& time, char* buf);
+
   // get_exe_filename()
   //
   // The file of the running program. An empty name when it cannot be read.
