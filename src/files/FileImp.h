@@ -135,15 +135,30 @@ struct ReplaceOptions {
 template <class Write>
 int ReplaceFile(const std::string& target, const ReplaceOptions& options, Write write);
 
-// The pieces ReplaceFile is made of.
+// The pieces ReplaceFile is made of. OpenInPlace answers 0 with `fd` -1
+// for a target to replace; for an existing device or pipe, which is no file
+// to replace, it opens it for writing (fd set); EISDIR for a directory.
+int OpenInPlace(const std::string& target, int& fd);
+int CloseInPlace(int fd, int error);
 int CreateBeside(const std::string& target, std::string& temporary, int& fd, int& defaultPermissions);
 int FinishReplace(const std::string& target, const std::string& temporary, int fd, int error,
                   const ReplaceOptions& options, int defaultPermissions);
 
 template <class Write>
 int ReplaceFile(const std::string& target, const ReplaceOptions& options, Write write) {
-  std::string temporary;
   int fd = -1;
+  if (const int error = OpenInPlace(target, fd); error != 0) return error;
+  if (fd >= 0) {
+    int error = 0;
+    try {
+      error = write(fd);
+    } catch (...) {
+      CloseInPlace(fd, ENOMEM);
+      throw;
+    }
+    return CloseInPlace(fd, error);
+  }
+  std::string temporary;
   int defaults = 0;
   if (const int error = CreateBeside(target, temporary, fd, defaults); error != 0) return error;
   int error = 0;

@@ -23,6 +23,22 @@ std::string FolderOf(const std::string& target) {
 
 }  // namespace
 
+int OpenInPlace(const std::string& target, int& fd) {
+  fd = -1;
+  platform::FileInfo info;
+  if (platform::FileInfoOf(target.c_str(), info, true) != 0) return 0;
+  if (info.kind == platform::FileKind::Directory) return EISDIR;
+  if (info.kind == platform::FileKind::Regular) return 0;
+  fd = platform::openDescriptor(target.c_str(),
+                                platform::OpenFlag::WriteOnly | platform::OpenFlag::Truncate);
+  return fd < 0 ? errno : 0;
+}
+
+int CloseInPlace(int fd, int error) {
+  if (platform::closeDescriptor(fd) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  return error;
+}
+
 int CreateBeside(const std::string& target, std::string& temporary, int& fd,
                  int& defaultPermissions) {
   const std::string head =
