@@ -21,6 +21,7 @@
 #include "vexmar/files/File.h"
 #include "vexmar/files/FileName.h"
 #include "vexmar/files/UtDir.h"
+#include "vexmar/files/UtFileEncode.h"
 #include "vexmar/foundation/AutoArray.h"
 #include "vexmar/foundation/CString.h"
 #include "vexmar/foundation/Exception.h"
