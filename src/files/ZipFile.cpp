@@ -37,9 +37,67 @@ zlib_filefunc64_def SystemFunctions() {
   return functions;
 }
 
+// Whether the archive `name` read through `f` is only an end record with no
+// entries (and perhaps a comment): the empty archive, which stock minizip
+// refuses because its directory search takes offset 0 for "not found".
+bool IsEmptyArchive(zlib_filefunc64_def& f, const char* name) {
+  voidpf s = f.zopen64_file(f.opaque, name, ZLIB_FILEFUNC_MODE_READ | ZLIB_FILEFUNC_MODE_EXISTING);
+  if (s == nullptr) return false;
+  bool empty = false;
+  unsigned char end[22];
+  if (f.zseek64_file(f.opaque, s, 0, ZLIB_FILEFUNC_SEEK_END) == 0) {
+    const ZPOS64_T size = f.ztell64_file(f.opaque, s);
+    if (size >= sizeof end && size <= sizeof end + 0xffff && f.zseek64_file(f.opaque, s, 0, ZLIB_FILEFUNC_SEEK_SET) == 0 &&
+        f.zread_file(f.opaque, s, end, sizeof end) == sizeof end) {
+      empty = end[0] == 'P' && end[1] == 'K' && end[2] == 5 && end[3] == 6;
+      for (int i = 4; i < 20; ++i) empty = empty && end[i] == 0;
+      empty = empty && static_cast<ZPOS64_T>(end[20] | (end[21] << 8)) == size - sizeof end;
+    }
+  }
+  f.zclose_file(f.opaque, s);
+  return empty;
+}
+
 int IntArg(long long n) { return n > INT_MAX ? INT_MAX : (n < INT_MIN ? INT_MIN : static_cast<int>(n)); }
 
 }  // namespace
+
+namespace detail {
+
+// Stock minizip misreads the 64-bit sizes of a zip64 entry on systems with a
+// 64-bit long: it leaves 0xffffffff. They are taken from the entry's zip64
+// extra field here.
+bool CurrentEntryInfo(unzFile handle, unz_file_info64& info) {
+  std::vector<unsigned char> extra(0x10000);
+  if (unzGetCurrentFileInfo64(handle, &info, nullptr, 0, extra.data(), static_cast<uLong>(extra.size()), nullptr,
+                              0) != UNZ_OK)
+    return false;
+  const std::size_t length = std::min<std::size_t>(info.size_file_extra, extra.size());
+  for (std::size_t at = 0; at + 4 <= length;) {
+    const unsigned id = extra[at] | (extra[at + 1] << 8);
+    const std::size_t size = extra[at + 2] | (extra[at + 3] << 8);
+    const std::size_t end = std::min(length, at + 4 + size);
+    if (id == 0x0001) {
+      std::size_t p = at + 4;
+      auto next = [&](ZPOS64_T& field) {
+        if (field != 0xffffffffu || p + 8 > end) return;
+        ZPOS64_T v = 0;
+        for (int i = 7; i >= 0; --i) v = (v << 8) | extra[p + static_cast<std::size_t>(i)];
+        field = v;
+        p += 8;
+      };
+      next(info.uncompressed_size);
+      next(info.compressed_size);
+      break;
+    }
+    at = end;
+  }
+  return true;
+}
+
+}  // namespace detail
+
+using detail::CurrentEntryInfo;
 
 std::shared_ptr<ZipFile> ZipFile::GetInstance(const StringBase<char>& name) {
   ArchiveCache& cache = Cache();
@@ -67,7 +125,8 @@ const StringBase<char>& ZipFile::GetName() const { return imp_->name_; }
 bool ZipFile::Open() {
   Close();
   imp_->handle_ = unzOpen2_64(imp_->name_.GetBuffer(), &imp_->functions_);
-  return imp_->handle_ != nullptr;
+  if (imp_->handle_ == nullptr) imp_->empty_ = IsEmptyArchive(imp_->functions_, imp_->name_.GetBuffer());
+  return imp_->handle_ != nullptr || imp_->empty_;
 }
 
 bool ZipFile::Close() {
@@ -76,6 +135,7 @@ bool ZipFile::Close() {
     unzClose(imp_->handle_);
   }
   imp_->handle_ = nullptr;
+  imp_->empty_ = false;
   imp_->memberOpen_ = false;
   imp_->member_ = "";
   return true;
@@ -122,7 +182,7 @@ long ZipFile::Tell() {
 std::size_t ZipFile::SizeOf() {
   if (!imp_->memberOpen_) return 0;
   unz_file_info64 info{};
-  if (unzGetCurrentFileInfo64(imp_->handle_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return 0;
+  if (!CurrentEntryInfo(imp_->handle_, info)) return 0;
   return static_cast<std::size_t>(info.uncompressed_size);
 }
 
@@ -170,6 +230,7 @@ long ZipFile::Seek(long offset, const SeekType& type) {
 
 bool ZipFile::ListMembers(std::vector<MemberInfo>& members) {
   members.clear();
+  if (imp_->empty_) return true;
   if (imp_->handle_ == nullptr) return false;
   unz_global_info64 global{};
   if (unzGetGlobalInfo64(imp_->handle_, &global) != UNZ_OK) return false;
@@ -182,7 +243,7 @@ bool ZipFile::ListMembers(std::vector<MemberInfo>& members) {
     unz_file_info64 info{};
     rc = unzGetCurrentFileInfo64(imp_->handle_, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0,
                                  nullptr, 0);
-    if (rc != UNZ_OK) break;
+    if (rc != UNZ_OK || !CurrentEntryInfo(imp_->handle_, info)) break;
     MemberInfo member;
     member.name = StringBase<char>(name.data());
     member.size = info.uncompressed_size;

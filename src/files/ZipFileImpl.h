@@ -13,6 +13,11 @@ namespace detail {
 struct ZipFileFunctions {
   zlib_filefunc64_def functions;
 };
+
+// The current entry's information with the sizes of a zip64 entry taken
+// from its extra field (stock minizip leaves 0xffffffff there). False when
+// the entry cannot be read.
+bool CurrentEntryInfo(unzFile handle, unz_file_info64& info);
 }  // namespace detail
 
 class ZipFileImpl {
@@ -23,6 +28,7 @@ class ZipFileImpl {
   StringBase<char> name_;
   zlib_filefunc64_def functions_;
   unzFile handle_ = nullptr;
+  bool empty_ = false;  // open, and the archive has no entries (minizip does not open those)
   StringBase<char> member_;
   bool memberOpen_ = false;
 };
