@@ -8,6 +8,8 @@
 // it; failures give the system's error number.
 #pragma once
 
+#include "platform/ErrorText.h"
+
 #include <string>
 #include <string_view>
 
@@ -80,10 +82,5 @@ void SetStoreWriteHook(StoreWriteHook hook) noexcept;
 // The home folder of the user: "HOME" when it is set and not empty, else the
 // user database's entry; empty when neither is known. Any thread.
 std::string UserHomeDirectory();
-
-// ErrorText()
-//
-// The system's text for an error number. Any thread.
-std::string ErrorText(int error);
 
 }  // namespace Port::platform
