@@ -52,6 +52,10 @@ constexpr SubCommand kSubCommands[] = {
     {"halt", "(halt send <tool>)", &vmrutil::runHalt},
     {"say", "(say error|warning|info|status|debug|internal|fatal|userfatal <text>)", &vmrutil::runSay},
     {"times", "(times)", &vmrutil::runTimes},
+    {"pack", "(pack [-mime] [-encrypt] <in> <out>)", &vmrutil::runPack},
+    {"unpack", "(unpack <in> <out>)", &vmrutil::runUnpack},
+    {"zip", "(zip list <archive>)", &vmrutil::runZip},
+    {"zip", "(zip cat <archive> <member>)", &vmrutil::runZip},
 };
 
 std::string formatString() {
