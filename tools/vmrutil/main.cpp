@@ -53,6 +53,10 @@ constexpr SubCommand kSubCommands[] = {
     {"say", "(say error|warning|info|status|debug|internal|fatal|userfatal <text>)", &vmrutil::runSay},
     {"times", "(times)", &vmrutil::runTimes},
     {"grep", "(grep [-i] [-n] [-c] <pattern> {<file>})", &vmrutil::runGrep},
+    {"pack", "(pack [-mime] [-encrypt] <in> <out>)", &vmrutil::runPack},
+    {"unpack", "(unpack <in> <out>)", &vmrutil::runUnpack},
+    {"zip", "(zip list <archive>)", &vmrutil::runZip},
+    {"zip", "(zip cat <archive> <member>)", &vmrutil::runZip},
 };
 
 std::string formatString() {
