@@ -51,7 +51,6 @@ std::vector<std::string> installationRoots() {
 // ones, and every one for fatal messages. The set may change meanwhile.
 template <class Deliver>
 void ForEachTakingManager(msgdisp::ManagerSet& managers, MsgType type, Deliver deliver) {
-  msgdisp::ManagerSet::Delivery delivery;
   const auto snapshot = managers.snapshot();
   for (Port_MsgMan* m : *snapshot) {
     if (!IsFatal(type) && m->isEnabled() == 0) continue;

@@ -2,7 +2,6 @@
 // overrides, and the override notice.
 #include <atomic>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,13 +26,23 @@ constexpr const char* kOverrideSwitch = "VEXMAR_VERBOSE_OVERRIDES";
 
 Port_MsgManData& Message(int line) { return Port_MsgManData::createObject(kModule, kSource, line, kRevision); }
 
-// The candidate of one root for a search.
-using Pattern = std::function<std::string(const std::string& root)>;
+// The candidate of one root for a search: the root, then `middle`, then
+// `tail`.
+struct Pattern {
+  std::string middle;
+  std::string tail;
+};
 
 struct Found {
   std::string path;
   bool exists = false;
 };
+
+void BuildCandidate(std::string& into, const Port::StringBase<char>& root, const Pattern& pattern) {
+  into.assign(root.GetBuffer(), root.GetLength());
+  into += pattern.middle;
+  into += pattern.tail;
+}
 
 // Steps 2 to 4 of a search over `roots` with one pattern: the first root
 // whose candidate exists gives the result, and the first later root holding
@@ -42,16 +51,19 @@ struct Found {
 Found SearchRoots(const Port::PathList& roots, const char* name, const Pattern& pattern) {
   Found found;
   Port::PathListIterator it = roots.begin();
-  for (; it != roots.end(); ++it) {
-    found.path = pattern(it->GetBuffer());
+  const Port::PathListIterator end = roots.end();
+  for (; it != end; ++it) {
+    BuildCandidate(found.path, *it, pattern);
     if (Port::File::exist(found.path.c_str())) {
       found.exists = true;
       break;
     }
   }
   if (!found.exists) return found;
-  for (++it; it != roots.end(); ++it) {
-    if (Port::File::exist(pattern(it->GetBuffer()).c_str())) {
+  std::string later;
+  for (++it; it != end; ++it) {
+    BuildCandidate(later, *it, pattern);
+    if (Port::File::exist(later.c_str())) {
       Port_Env::IssueOverrideMessage(name, found.path.c_str(), nullptr);
       break;
     }
@@ -74,7 +86,7 @@ const char* Keep(std::unique_ptr<char[]>& slot, const Found& found, unsigned cha
 // result is freed only once the new one is made, so that a caller may pass
 // it in as the name.
 const char* Search(std::unique_ptr<char[]> Port_EnvTsd::*slot, const char* name, unsigned char mustExist,
-                   const std::vector<Pattern>& patterns) {
+                   const Pattern* patterns, std::size_t count) {
   const Port::PathList& roots = Port::VexmarPath::GetInstance();
   std::unique_ptr<char[]>& kept = Port::detail::EnvThreadRecord()->*slot;
   if (name == nullptr) {
@@ -82,15 +94,15 @@ const char* Search(std::unique_ptr<char[]> Port_EnvTsd::*slot, const char* name,
     return nullptr;
   }
   Found found;
-  for (const Pattern& pattern : patterns) {
-    found = SearchRoots(roots, name, pattern);
+  for (std::size_t i = 0; i < count; ++i) {
+    found = SearchRoots(roots, name, patterns[i]);
     if (found.exists) break;
   }
   return Keep(kept, found, mustExist);
 }
 
-std::string HelpPattern(const std::string& root, const char* language, const char* name) {
-  return root + "/doc/" + language + "/help/" + name + "/" + name + ".map";
+Pattern HelpPattern(const char* language, const char* name) {
+  return {std::string("/doc/") + language + "/help/", std::string(name) + "/" + name + ".map"};
 }
 
 // The override mode and the first-message flag of the process.
@@ -141,38 +153,41 @@ Port::StringBase<char> Port_Env::GetFileName(const char* name) {
 }
 
 const char* Port_Env::GetExecFileName(const char* tool, unsigned char mustExist) {
+  if (tool == nullptr) return Search(&Port_EnvTsd::execFileName, tool, mustExist, nullptr, 0);
   const Port::platform::Identity& id = Port::platform::identity();
-  return Search(&Port_EnvTsd::execFileName, tool, mustExist, {[&](const std::string& root) {
-                  return root + "/bin/" + id.directory + "/" + tool + id.exeSuffix;
-                }});
+  const Pattern pattern{std::string("/bin/") + id.directory + "/", std::string(tool) + id.exeSuffix};
+  return Search(&Port_EnvTsd::execFileName, tool, mustExist, &pattern, 1);
 }
 
 const char* Port_Env::GetDataFileName(const char* name, unsigned char mustExist) {
-  return Search(&Port_EnvTsd::dataFileName, name, mustExist,
-                {[&](const std::string& root) { return root + "/data/" + name; }});
+  if (name == nullptr) return Search(&Port_EnvTsd::dataFileName, name, mustExist, nullptr, 0);
+  const Pattern pattern{"/data/", name};
+  return Search(&Port_EnvTsd::dataFileName, name, mustExist, &pattern, 1);
 }
 
 const char* Port_Env::GetHelpFileName(const char* name, unsigned char mustExist) {
+  if (name == nullptr) return Search(&Port_EnvTsd::helpFileName, name, mustExist, nullptr, 0);
   const char* language = GetLang();
-  std::vector<Pattern> patterns{[&](const std::string& root) { return HelpPattern(root, language, name); }};
-  if (std::strcmp(language, "japanese") == 0)
-    patterns.push_back([&](const std::string& root) { return HelpPattern(root, "usenglish", name); });
-  return Search(&Port_EnvTsd::helpFileName, name, mustExist, patterns);
+  const Pattern patterns[] = {HelpPattern(language, name), HelpPattern("usenglish", name)};
+  const std::size_t count = std::strcmp(language, "japanese") == 0 ? 2 : 1;
+  return Search(&Port_EnvTsd::helpFileName, name, mustExist, patterns, count);
 }
 
 const char* Port_Env::GetDocFileName(const char* name, const char* extension, unsigned char mustExist) {
-  const char* language = GetLang();
-  const char* ext = extension != nullptr ? extension : "";
-  return Search(&Port_EnvTsd::docFileName, name, mustExist, {[&](const std::string& root) {
-                  return root + "/doc/" + language + "/ozqhelp/" + name + ext;
-                }});
+  if (name == nullptr) return Search(&Port_EnvTsd::docFileName, name, mustExist, nullptr, 0);
+  const Pattern pattern{std::string("/doc/") + GetLang() + "/ozqhelp/",
+                        std::string(name) + (extension != nullptr ? extension : "")};
+  return Search(&Port_EnvTsd::docFileName, name, mustExist, &pattern, 1);
 }
 
 const char* Port_Env::GetDocFileName(const char* name, unsigned char mustExist) {
   return GetDocFileName(name, ".pdf", mustExist);
 }
 
-void Port_Env::IssueOverrideMessage(const char* file, const char* local, const char* prefix) {
+namespace {
+
+// The process's mode, read at the first call.
+Port::detail::OverrideMode ReadOverrideMode() {
   OverrideState& state = Overrides();
   std::call_once(state.read, [&state] {
     const std::optional<std::string> value = Port::platform::copyEnvironmentVariable(kOverrideSwitch);
@@ -182,6 +197,26 @@ void Port_Env::IssueOverrideMessage(const char* file, const char* local, const c
       Message(__LINE__).issueStatus("Unrecognized value %s for environment variable %s\n", value->c_str(),
                                     kOverrideSwitch);
   });
+  return state.mode;
+}
+
+}  // namespace
+
+const char* Port_Env::GetOverrideMode() {
+  switch (ReadOverrideMode()) {
+    case Port::detail::OverrideMode::kNone:
+      return "none";
+    case Port::detail::OverrideMode::kAll:
+      return "all";
+    case Port::detail::OverrideMode::kFirstOnly:
+      break;
+  }
+  return "first";
+}
+
+void Port_Env::IssueOverrideMessage(const char* file, const char* local, const char* prefix) {
+  OverrideState& state = Overrides();
+  ReadOverrideMode();
   const bool first = state.first.exchange(false);
   const bool print = state.mode == Port::detail::OverrideMode::kAll ||
                      (state.mode == Port::detail::OverrideMode::kFirstOnly && first);

@@ -80,12 +80,12 @@ bool WithinLengthLimit(const char* name) {
   return false;
 }
 
-bool CheckName(const char* name, bool emptyFails) {
+bool CheckName(const char* name, bool emptyFails, bool limited) {
   if (name == nullptr || (emptyFails && name[0] == '\0')) {
     SetFileError(ENOENT);
     return false;
   }
-  if (!WithinLengthLimit(name)) {
+  if (limited && !WithinLengthLimit(name)) {
     SetFileError(ENAMETOOLONG);
     return false;
   }

@@ -97,9 +97,10 @@ std::vector<const char*> TemporaryDirectoryCandidates();
 // warning message and fails.
 bool WithinLengthLimit(const char* name);
 
-// The checks every name test starts with: null or "" stores 2 (when
-// `emptyFails`; else only null does), a name over the limit ENAMETOOLONG.
-bool CheckName(const char* name, bool emptyFails = true);
+// The checks every operation on a name starts with: null or "" stores 2
+// (when `emptyFails`; else only null does); with `limited` (the tests of
+// names) a name over the limit is reported and stores ENAMETOOLONG.
+bool CheckName(const char* name, bool emptyFails = true, bool limited = true);
 
 // The name as handed to the system: every '\\' a '/'.
 std::string OsForm(std::string name);

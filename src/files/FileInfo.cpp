@@ -43,7 +43,7 @@ long long MeasureStream(Stream& stream) {
 }  // namespace
 
 long long File::getsize(const char* name, Stream* stream) {
-  if (!detail::CheckName(name, false)) return -1;
+  if (!detail::CheckName(name, false, false)) return -1;
   platform::FileInfo info;
   if (const int error = RegularFileInfo(name, info); error != 0) {
     detail::SetFileError(error);
@@ -65,7 +65,7 @@ long long File::getsize(const char* name, Stream* stream) {
 }
 
 long long File::getsize_noopen(const char* name) {
-  if (!detail::CheckName(name, false)) return -1;
+  if (!detail::CheckName(name, false, false)) return -1;
   platform::FileInfo info;
   if (const int error = RegularFileInfo(name, info); error != 0) {
     detail::SetFileError(error);
@@ -75,7 +75,7 @@ long long File::getsize_noopen(const char* name) {
 }
 
 bool File::getdatetime(const char* name, long long& time) {
-  if (!detail::CheckName(name, false)) return false;
+  if (!detail::CheckName(name, false, false)) return false;
   if (detail::HasDriveMount(name)) {
     detail::SetFileError(ENOENT);
     return false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,11 +130,16 @@ TEST_F(EnvSearchTest, RecordsAreMadeOncePerThreadEvenWhenThreadsStartTogether) {
   std::vector<Port_EnvTsd*> records(8, nullptr);
   std::vector<std::string> results(8);
   std::vector<std::thread> threads;
+  // Every thread starts together and stays until all have their record, so
+  // that no record is freed and its memory reused meanwhile.
+  std::latch start(8), stay(8);
   for (int i = 0; i < 8; ++i)
     threads.emplace_back([&, i] {
+      start.arrive_and_wait();
       records[i] = Port::detail::EnvThreadRecord();
       results[i] = Str(Port_Env::GetDataFileName("both.txt", 1));
       if (Port::detail::EnvThreadRecord() != records[i]) records[i] = nullptr;
+      stay.arrive_and_wait();
     });
   for (std::thread& t : threads) t.join();
   for (int i = 0; i < 8; ++i) {

@@ -13,6 +13,9 @@ namespace vmrutil {
 
 constexpr const char* kModule = "vmrutil";
 
+// The build text of the tool in its release banner.
+constexpr const char* kToolBuild = "U.01";
+
 // A one-shot message record of module "vmrutil" for the given source line.
 Port_MsgManData& say(int line);
 
@@ -24,8 +27,10 @@ UT_TIMER& runTimer();
 
 using RunFn = int (*)(const UT_CMDARGS& args);
 
+int runHalt(const UT_CMDARGS& args);
 int runInfo(const UT_CMDARGS& args);
 int runMsgs(const UT_CMDARGS& args);
+int runRun(const UT_CMDARGS& args);
 int runSay(const UT_CMDARGS& args);
 int runTimes(const UT_CMDARGS& args);
 

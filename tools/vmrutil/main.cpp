@@ -45,8 +45,11 @@ struct SubCommand {
 };
 
 constexpr SubCommand kSubCommands[] = {
-    {"info", "(info)", &vmrutil::runInfo},
+    {"info", "(info [-find <name>])", &vmrutil::runInfo},
     {"msgs", "(msgs <module>)", &vmrutil::runMsgs},
+    {"run", "(run [-timeout <seconds:1,86400>] <command> {<argument>})", &vmrutil::runRun},
+    {"halt", "(halt list)", &vmrutil::runHalt},
+    {"halt", "(halt send <tool>)", &vmrutil::runHalt},
     {"say", "(say error|warning|info|status|debug|internal|fatal|userfatal <text>)", &vmrutil::runSay},
     {"times", "(times)", &vmrutil::runTimes},
 };

@@ -111,6 +111,13 @@ class Port_Env {
   // value prints a status notice and then behaves as unset.
   static void IssueOverrideMessage(const char* file, const char* local, const char* prefix);
 
+  // GetOverrideMode()
+  //
+  // The mode IssueOverrideMessage follows: "first", "none" or "all". Reads
+  // "VEXMAR_VERBOSE_OVERRIDES" on the first call of either member, with the
+  // same notice for a value not recognised.
+  static const char* GetOverrideMode();
+
   // GetVexmarProductPathName()
   //
   // The per-user product directory <user root>/Vexmar/<product>/<major.minor>

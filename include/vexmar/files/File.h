@@ -171,6 +171,92 @@ class File {
   static bool rename(const char* from, const char* to);
   static bool rename(const FileName& from, const FileName& to);
 
+  // remove(), remove_f()
+  //
+  // Unlinks a file. remove_f first makes it readable and writable by its
+  // owner and puts the old permissions back when the unlink fails. False
+  // with the error stored.
+  static bool remove(const char* name);
+  static bool remove(const FileName& name);
+  static bool remove_f(const char* name);
+  static bool remove_f(const FileName& name);
+
+  // make_writable()
+  //
+  // Clears the read-only attribute (gives the owner the write permission)
+  // when it is set. False when the status cannot be read or the change
+  // fails.
+  static bool make_writable(const char* name);
+  static bool make_writable(const FileName& name);
+
+  // chmod()
+  //
+  // Sets the permission bits to `mode` (the run time's values: 0400 read,
+  // 0200 write for the owner, and the other POSIX bits). The FileName form
+  // takes the name in its '/' form.
+  static bool chmod(const char* name, int mode);
+  static bool chmod(const FileName& name, int mode);
+
+  // rmdir(), chdir()
+  //
+  // Removes an empty directory; changes the process's current directory
+  // (for every thread). False with the error stored; chdir clears the error
+  // first and gives false for null.
+  static bool rmdir(const char* name);
+  static bool rmdir(const FileName& name);
+  static bool chdir(const char* name);
+  static bool chdir(const FileName& name);
+
+  // mkdir()
+  //
+  // Creates a directory. With `parents`, every missing directory on the way
+  // is created too; the server and share of a UNC name ("\\\\srv\\share",
+  // on this system "//srv/share", which is "/srv/share") never are. False
+  // with the error stored when one cannot be made, and with 17 when the
+  // whole path already is a directory.
+  static bool mkdir(const char* name, bool parents = false);
+  static bool mkdir(const FileName& name, bool parents = false);
+
+  // remove_r(), remove_r_f()
+  //
+  // Removes a directory with everything below it, or a file. A symbolic
+  // link is removed as a link and never followed, and no current directory
+  // changes on the way. remove_r reports the removal of `name` itself;
+  // remove_r_f first makes each directory writable by its owner and reports
+  // false when anything at all stayed. False with the error stored.
+  static bool remove_r(const char* name);
+  static bool remove_r(const FileName& name);
+  static bool remove_r_f(const char* name);
+  static bool remove_r_f(const FileName& name);
+
+  // touchfile()
+  //
+  // Sets an existing file's modification time to now (a read-only file is
+  // made writable for it and put back), or creates an empty file. False
+  // with the error stored when neither works, also when the new file could
+  // not be closed.
+  static bool touchfile(const char* name);
+  static bool touchfile(const FileName& name);
+
+  // makedospath(), makeunixpath()
+  //
+  // Turns every '/' into '\\', or every '\\' into '/', in place. Null does
+  // nothing.
+  static void makedospath(char* name);
+  static void makedospath(StringBase<char>& name);
+  static void makeunixpath(char* name);
+  static void makeunixpath(StringBase<char>& name);
+
+  // find()
+  //
+  // Tries `name` in the directories in order (at most `count`, stopping at a
+  // null entry): the candidate is the directory, a '/' unless the directory
+  // is empty or ends with one or the name begins with one, and the name.
+  // Returns the first directory entry whose candidate exists and copies the
+  // candidate into `out` (room for 272 bytes) when set; a candidate longer
+  // than 271 characters is skipped. Null when none exists.
+  static const char* find(const char* name, const char** dirs, int count, char* out);
+
   // --- Temporary names ------------------------------------------------------
 
   // tmpnam()
