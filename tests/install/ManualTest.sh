@@ -18,8 +18,10 @@ if command -v man >/dev/null; then
 fi
 
 # The sub-commands of the format string: the first word of each group of
-# the usage line, "( info) | ( msgs <module>) | ...".
-from_tool=$(env -i "$tool" -help 2>&1 | tr '\n' ' ' | grep -oE '\( *[a-z][a-z0-9_-]*' | tr -d '( ' | sort -u)
+# the usage line, "([-find <name>] info) | ( msgs <module>) | ...", once
+# the optional switches ("[...]") are taken out.
+from_tool=$(env -i "$tool" -help 2>&1 | tr '\n' ' ' | sed 's/\[[^]]*\]//g' |
+            grep -oE '\( *[a-z][a-z0-9_-]*' | tr -d '( ' | sort -u)
 [ -n "$from_tool" ] || fail "no sub-commands in the usage of $tool"
 
 # The subsections (.SS) of the SUB-COMMANDS section of the manual.
