@@ -92,7 +92,7 @@ class FAMRun {
   void loop();
   bool round(bool all);
   void rearm(Directory& directory);
-  void retryLost(std::vector<int>& fired);
+  void retryLost(std::vector<bool>& woken);
   bool compare(FAMRecord& record);
   void notify(const FAMRecord& record);
   void closeNotifier();

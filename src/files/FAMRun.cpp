@@ -186,24 +186,28 @@ void FAMRun::loop() {
 bool FAMRun::round(bool all) {
   platform::DirectoryNotifier::Events events;
   if (notifier_.drain(events) != 0) return false;
-  std::vector<int> fired = std::move(events.fired);
+  std::vector<bool> woken(directories_.size(), all || events.overflow);
+  for (std::size_t d = 0; d < directories_.size(); ++d) {
+    const int id = directories_[d].id;
+    if (id >= 0 && std::find(events.fired.begin(), events.fired.end(), id) != events.fired.end())
+      woken[d] = true;
+  }
+  // A lost watch took its directory along: its records are compared (their
+  // files are gone) and the watch is set again.
   for (int id : events.lost) {
-    for (Directory& directory : directories_) {
+    for (std::size_t d = 0; d < directories_.size(); ++d) {
+      Directory& directory = directories_[d];
       if (directory.id != id) continue;
+      woken[d] = true;
       directory.id = -1;
       directory.lost = true;
       guarded([&] { rearm(directory); });
-      if (!directory.lost) fired.push_back(directory.id);
     }
   }
-  retryLost(fired);
-  const bool everyRecord = all || events.overflow;
+  retryLost(woken);
   for (std::size_t i = 0; i < records_.size(); ++i) {
     const std::size_t d = recordDirectory_[i];
-    const bool woken =
-        everyRecord || (d != kNoDirectory && directories_[d].id >= 0 &&
-                        std::find(fired.begin(), fired.end(), directories_[d].id) != fired.end());
-    if (!woken) continue;
+    if (!all && (d == kNoDirectory || !woken[d])) continue;
     bool changed = false;
     guarded([&] { changed = compare(*records_[i]); });
     if (!changed) continue;
@@ -225,14 +229,15 @@ void FAMRun::rearm(Directory& directory) {
 
 // Directories whose watch could not be set again are tried once more each
 // round, quietly: one that is back counts as reporting.
-void FAMRun::retryLost(std::vector<int>& fired) {
-  for (Directory& directory : directories_) {
-    if (!directory.lost) continue;
+void FAMRun::retryLost(std::vector<bool>& woken) {
+  for (std::size_t d = 0; d < directories_.size(); ++d) {
+    Directory& directory = directories_[d];
+    if (!directory.lost || woken[d]) continue;
     int id = -1;
     if (notifier_.watch(directory.path.c_str(), directory.changes, id) != 0) continue;
     directory.id = id;
     directory.lost = false;
-    fired.push_back(id);
+    woken[d] = true;
   }
 }
 
