@@ -23,5 +23,8 @@ using RunFn = int (*)(const UT_CMDARGS& args);
 int runInfo(const UT_CMDARGS& args);
 int runMsgs(const UT_CMDARGS& args);
 int runSay(const UT_CMDARGS& args);
+int runReg(const UT_CMDARGS& args);
+int runHost(const UT_CMDARGS& args);
+int runUuid(const UT_CMDARGS& args);
 
 }  // namespace vmrutil

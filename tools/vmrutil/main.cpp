@@ -43,6 +43,10 @@ constexpr SubCommand kSubCommands[] = {
     {"info", "(info)", &vmrutil::runInfo},
     {"msgs", "(msgs <module>)", &vmrutil::runMsgs},
     {"say", "(say error|warning|info|status|debug|internal|fatal|userfatal <text>)", &vmrutil::runSay},
+    {"reg", "(reg get <key> [<value>]) | (reg set <key> <value> <data> [-int]) | (reg delete <key> [<value>])",
+     &vmrutil::runReg},
+    {"host", "(host <name>)", &vmrutil::runHost},
+    {"uuid", "(uuid)", &vmrutil::runUuid},
 };
 
 std::string formatString() {
