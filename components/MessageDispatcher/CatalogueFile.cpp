@@ -253,7 +253,7 @@ bool IsCatalogueName(std::string_view name) {
   return true;
 }
 
-std::wstring DecodeUtf8(std::string_view text) {
+std::wstring DecodeUtf8(std::string_view text, bool escape) {
   std::wstring out;
   out.reserve(text.size());
   std::size_t i = 0;
@@ -279,7 +279,7 @@ std::wstring DecodeUtf8(std::string_view text) {
     static constexpr unsigned int kMin[] = {0, 0x80, 0x800, 0x10000};
     if (ok && (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
     if (!ok) {
-      out.push_back(static_cast<wchar_t>(c));
+      out.push_back(static_cast<wchar_t>(escape ? 0xDC00 + c : c));
       ++i;
       continue;
     }

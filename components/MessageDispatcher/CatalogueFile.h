@@ -55,8 +55,9 @@ ParsedCatalogue ParseCatalogue(std::string_view text);
 bool IsCatalogueName(std::string_view name);
 
 // UTF-8 to wide text; a byte that does not start a valid sequence becomes
-// the character of the same value.
-std::wstring DecodeUtf8(std::string_view text);
+// the character of the same value, or with `escape` its surrogate escape
+// U+DC80 + byte.
+std::wstring DecodeUtf8(std::string_view text, bool escape = false);
 
 // Appends the UTF-8 form of the code point `cp` to `out`.
 void AppendUtf8(std::string& out, unsigned int cp);

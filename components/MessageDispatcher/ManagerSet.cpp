@@ -20,12 +20,10 @@ std::shared_ptr<const ManagerSet::Snapshot> makeSnapshot(ManagerSet::Managers ma
 
 }  // namespace
 
-ManagerSet::Delivery::Delivery() { ++tDeliveries; }
-ManagerSet::Delivery::~Delivery() { --tDeliveries; }
-
-ManagerSet::Use::Use(std::shared_ptr<const Snapshot> snapshot) : snapshot_(std::move(snapshot)) {}
+ManagerSet::Use::Use(std::shared_ptr<const Snapshot> snapshot) : snapshot_(std::move(snapshot)) { ++tDeliveries; }
 
 ManagerSet::Use::~Use() {
+  --tDeliveries;
   // Release: what the reader did with the managers happens before a
   // remover's wait sees the count drop.
   snapshot_->readers.fetch_sub(1, std::memory_order_release);

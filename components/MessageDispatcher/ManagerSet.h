@@ -24,7 +24,10 @@ class ManagerSet {
   };
 
   // A reader's hold on the snapshot that was current when it was taken:
-  // the managers in it stay alive until the hold ends (see remove()).
+  // the managers in it stay alive until the hold ends (see remove()). The
+  // dispatcher calls managers only through a hold, with none of its locks
+  // held, so a manager may call back into the dispatcher; while a thread has
+  // a hold it counts as delivering.
   class Use {
    public:
     explicit Use(std::shared_ptr<const Snapshot> snapshot);
@@ -43,22 +46,15 @@ class ManagerSet {
   // Appends `manager` unless null or present already; true when added.
   bool add(Port_MsgMan* manager);
   // Removes `manager`; true when it was registered. Unless the calling
-  // thread is itself delivering a message, waits until every hold taken
+  // thread is itself delivering (it holds a snapshot: a manager that calls
+  // back from inside a call of the dispatcher), waits until every hold taken
   // before on a list holding it has ended, so that the caller may destroy
-  // the manager as soon as this returns.
+  // the manager as soon as this returns. A delivering thread does not wait,
+  // for it could wait on its own hold, or on a thread that waits on it.
   bool remove(Port_MsgMan* manager);
   bool contains(Port_MsgMan* manager) const;
   // A hold on the current managers.
   Use snapshot() const;
-
-  // Marks the calling thread as delivering while an object lives.
-  class Delivery {
-   public:
-    Delivery();
-    ~Delivery();
-    Delivery(const Delivery&) = delete;
-    Delivery& operator=(const Delivery&) = delete;
-  };
 
  private:
   // Keeps track of the current snapshot before it is replaced (mutex held).

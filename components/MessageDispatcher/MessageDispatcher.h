@@ -56,6 +56,10 @@ namespace SvcC {
 //   or the plain text when the entry has none. loadMsgs(name) reads the
 //   catalogue file `name`, or searches the installation again for the module
 //   `name`; problems in catalogue files are issued as warnings (message 60).
+// - Formatting (MsgFormat.h): printf conventions plus the library's "%z",
+//   "%I", "%U"; widths and precisions of any size, within one limit for the
+//   whole formatted message, kMaxMessageLength (1,048,576 characters): a
+//   conversion that would pass it is shown as written, as a malformed one.
 // - translateMsg with a type and a flag: the flag tells whether a message of
 //   that type with that entry would be issued now (enabled, filter).
 // - retrieveLocalizedMsgStr(module, result, num, texts): entry `num` of the

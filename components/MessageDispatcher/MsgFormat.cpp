@@ -13,10 +13,6 @@ namespace msgdisp {
 
 namespace {
 
-// Widths and precisions beyond this are cut to it, so that a malformed
-// format cannot ask for gigabytes of padding.
-constexpr int kMaxField = 10000;
-
 enum class Length : unsigned char { None, Char, Short, Long, LongLong, Max, Size, Diff, LongDouble };
 
 // One parsed conversion.
@@ -35,15 +31,21 @@ struct Conversion {
 bool isFlag(int c) { return c == ',' || c == '-' || c == '+' || c == ' ' || c == '#' || c == '0' || c == '\''; }
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
-// Reads digits as a decimal number, cut to kMaxField.
+// Reads digits as a decimal number; a value beyond an int is INT_MAX (far
+// beyond kMaxMessageLength, so the conversion is shown as written).
 template <class C>
 int readNumber(const C*& p) {
   long long value = 0;
   while (isDigit(*p)) {
-    if (value <= kMaxField) value = value * 10 + (*p - '0');
+    if (value <= INT_MAX) value = value * 10 + (*p - '0');
     ++p;
   }
-  return value > kMaxField ? kMaxField : static_cast<int>(value);
+  return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+// True when `field` more characters keep `out` within kMaxMessageLength.
+bool fits(const std::wstring& out, long long field) {
+  return field <= static_cast<long long>(kMaxMessageLength) - static_cast<long long>(out.size());
 }
 
 // Parses the conversion whose '%' is at `p[-1]`. On success `p` is behind the
@@ -302,16 +304,21 @@ void formatInto(std::wstring& out, const C* text, va_list args) {
       width = va_arg(args, int);
       if (width < 0) {
         left = true;
-        width = width == INT_MIN ? kMaxField : -width;
+        width = width == INT_MIN ? INT_MAX : -width;
       }
-      if (width > kMaxField) width = kMaxField;
     }
     int precision = conv.precision;
     if (conv.precisionStar) {
       precision = va_arg(args, int);
       if (precision < 0) precision = -1;
-      if (precision > kMaxField) precision = kMaxField;
     }
+    // A conversion that would take the message past kMaxMessageLength is
+    // shown as written, as a malformed one is; its argument is still taken,
+    // so that the conversions after it read theirs.
+    const std::size_t before = out.size();
+    const bool pads = isInteger(conv.letter) || isFloating(conv.letter) || conv.letter == 'p';
+    const bool tooWide = !fits(out, width) || (pads && !fits(out, precision));
+    if (tooWide) width = precision = -1;  // only the argument is taken
     Conversion shown = conv;
     shown.leftAlign = left;
     if (left && conv.widthStar) {
@@ -375,6 +382,10 @@ void formatInto(std::wstring& out, const C* text, va_list args) {
         // "%n" writes nothing: a message text must not store into memory.
         break;
       }
+    }
+    if (tooWide || out.size() > kMaxMessageLength) {
+      out.resize(before);
+      appendText(out, start, p);
     }
   }
 }
@@ -479,6 +490,12 @@ std::wstring FormatWithTexts(const wchar_t* text, const std::vector<const char*>
     const char* value = next < texts.size() ? texts[next] : nullptr;
     ++next;
     const std::wstring wide = Widen(value != nullptr ? value : "");
+    const std::size_t shown =
+        conv.precision >= 0 && wide.size() > static_cast<std::size_t>(conv.precision) ? conv.precision : wide.size();
+    if (!fits(out, conv.width) || !fits(out, static_cast<long long>(shown))) {
+      out.append(start, p);  // past kMaxMessageLength: as written
+      continue;
+    }
     appendField(out, wide.data(), wide.size(), conv.width, conv.precision, conv.leftAlign);
   }
   return out;
@@ -490,7 +507,7 @@ std::wstring Widen(const char* text) {
   const char* p = text;
   while (*p != '\0' && static_cast<unsigned char>(*p) < 0x80) out.push_back(static_cast<wchar_t>(*p++));
   if (*p == '\0') return out;
-  std::unique_ptr<wchar_t[]> rest(Port::strtowcs(p));
+  std::unique_ptr<wchar_t[]> rest(Port::strtowcsEscaped(p));
   if (rest) out += rest.get();
   return out;
 }

@@ -9,10 +9,18 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace msgdisp {
+
+// The longest formatted message, in characters. Widths and precisions are
+// those of printf at any size, up to this limit for the whole message: a
+// conversion whose result would take the message past it (a hostile
+// catalogue text asking for gigabytes of padding) is shown as written, as a
+// malformed conversion is, and still takes its argument.
+constexpr std::size_t kMaxMessageLength = 1u << 20;  // 1,048,576
 
 // The kind of argument one conversion takes from the va_list.
 enum class ArgKind : unsigned char {
@@ -37,6 +45,7 @@ bool SameArguments(const char* a, const wchar_t* b);
 
 // Appends `text` formatted with `args` to `out`. A malformed conversion (an
 // unknown letter, a '%' at the end) is copied as it stands and takes no
+// argument; one past kMaxMessageLength is copied as it stands and takes its
 // argument; "%n" takes its pointer and writes nothing. Null text formats as
 // nothing; a null string argument is shown as "(null)".
 void FormatInto(std::wstring& out, const wchar_t* text, va_list args);
@@ -51,7 +60,9 @@ wchar_t* FormatNew(const char* text, va_list args);
 // element); missing elements are empty. "%%" is a percent sign.
 std::wstring FormatWithTexts(const wchar_t* text, const std::vector<const char*>& texts);
 
-// `text` widened from the locale's narrow encoding (ASCII directly).
+// `text` widened from the locale's narrow encoding (ASCII directly); a byte
+// that does not decode is carried as U+DC80 + byte (Port::strtowcsEscaped),
+// which the managers write back as that byte.
 std::wstring Widen(const char* text);
 
 }  // namespace msgdisp

@@ -27,6 +27,12 @@ void escapeInto(std::string& out, unsigned int cp) {
     case '\r': out += "&#13;"; return;
     default: break;
   }
+  // A byte that did not decode (its surrogate escape U+DC80 + byte) is shown
+  // as the replacement character, by reference: the record stays valid XML.
+  if (cp >= 0xDC80 && cp <= 0xDCFF) {
+    out += "&#xFFFD;";
+    return;
+  }
   // Characters XML 1.0 cannot hold at all are replaced.
   if (cp < 0x20 || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF || cp > 0x10FFFF) {
     cp = 0xFFFD;
@@ -68,11 +74,11 @@ std::string XmlLog::Escape(const wchar_t* text) {
 }
 
 // Narrow texts (module and file names) are read as UTF-8; a byte that is not
-// part of a valid sequence stands for the character of its value, so that the
+// part of a valid sequence is shown as the replacement character, so that the
 // record stays valid UTF-8 whatever encoding a file name has.
 std::string XmlLog::Escape(const char* text) {
   if (text == nullptr) return std::string();
-  return Escape(DecodeUtf8(text).c_str());
+  return Escape(DecodeUtf8(text, true).c_str());
 }
 
 void XmlLog::write(Port_MsgMan::MsgType type, int num, const char* module, const char* file, int line,

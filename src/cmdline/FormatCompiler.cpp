@@ -354,6 +354,8 @@ void FormatCompiler::parseExtensionList() {
     hidden = true;
     t = next();
     if (t.code == kTokBar) t = next();
+    // The list ends right after the '&': there is nothing to hide.
+    if (t.code == kTokCloseOption || t.code == kTokEnd) fail("Can't hide single literal argument.");
   }
   std::string list;
   int count = 0;

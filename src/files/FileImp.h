@@ -7,10 +7,16 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "vexmar/foundation/Thread.h"
+
+namespace Port {
+class FileName;
+class Stream;
+}  // namespace Port
 
 // Port_FileImpTsd
 //
@@ -31,12 +37,18 @@ namespace Port::detail {
 // fails with error 38.
 inline constexpr std::size_t kMaxFileNameLength = 260;
 
+// One stream opened by Port::File::open: the descriptor the table closes
+// (-1 for none; the stream holds its own duplicate) and the stream.
+struct OpenFile {
+  int fd = -1;
+  Stream* stream = nullptr;
+};
+
 // FileState
 //
 // Lives from the first Port::FileInit to the last. The temporary-name table
-// is guarded by tmpNamesMutex; the open-files table (added with the stream
-// operations) by openFilesLock, recursive because a stream's delete observer
-// takes it again.
+// is guarded by tmpNamesMutex; the open-files table by openFilesLock,
+// recursive because a stream's delete observer takes it again.
 struct FileState {
   static constexpr int kMaxTmpNames = 128;
 
@@ -46,6 +58,7 @@ struct FileState {
   char* tmpNames[kMaxTmpNames] = {};
   int tmpNameCount = 0;
   char* temporaryDirectory = nullptr;
+  std::map<const Stream*, OpenFile> openFiles;
 };
 
 // The state, or null outside the life of the file subsystem.
@@ -77,5 +90,32 @@ char* ChooseTemporaryDirectory(const std::vector<const char*>& candidates);
 // The candidates in their order: "TEMP", "TMP", the platform's variables,
 // then its fixed directories (null for unset variables).
 std::vector<const char*> TemporaryDirectoryCandidates();
+
+// --- Name rules shared by the operations (File.cpp) --------------------------
+
+// A null name passes; a name longer than the limit is reported with the
+// warning message and fails.
+bool WithinLengthLimit(const char* name);
+
+// The checks every operation on a name starts with: null or "" stores 2
+// (when `emptyFails`; else only null does); with `limited` (the tests of
+// names) a name over the limit is reported and stores ENAMETOOLONG.
+bool CheckName(const char* name, bool emptyFails = true, bool limited = true);
+
+// The name as handed to the system: every '\\' a '/'.
+std::string OsForm(std::string name);
+
+// Whether the name has a drive mount ("C:", "C:\\x"), which names nothing here.
+bool HasDriveMount(const std::string& name);
+
+// `name` without trailing separators; a name made only of separators stays
+// the root.
+std::string WithoutTrailingSeparators(const char* name);
+
+// The full name of a FileName, as the FileName forms pass it on.
+std::string FullNameOf(const FileName& name);
+
+// Closes every stream still in the open-files table (FileOpen.cpp).
+void CloseOpenFiles(FileState& state);
 
 }  // namespace Port::detail

@@ -127,7 +127,16 @@ unsigned int strcrc32(const char* bytes, std::size_t n) {
   return crc ^ 0xFFFFFFFFu;
 }
 
-wchar_t* strtowcs(const char* text) {
+namespace {
+
+// Undecodable bytes travel through wide text as the lone surrogates
+// U+DC80 + byte, which no valid text holds.
+constexpr wchar_t kEscapeBase = 0xDC00;
+bool isByteEscape(wchar_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
+
+// `text` converted from the locale's encoding; a byte that does not start a
+// valid sequence becomes `escape` + the byte.
+wchar_t* toWide(const char* text, wchar_t escape) {
   if (text == nullptr) return nullptr;
   const std::size_t length = std::strlen(text);
   wchar_t* out = new wchar_t[length + 1];  // never more characters than bytes
@@ -137,10 +146,12 @@ wchar_t* strtowcs(const char* text) {
   const char* const end = text + length;
   while (p < end) {
     wchar_t wc = 0;
+    const unsigned char byte = static_cast<unsigned char>(*p);
     const std::size_t used = std::mbrtowc(&wc, p, static_cast<std::size_t>(end - p), &state);
-    if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2) || used == 0) {
-      // Invalid or cut-off sequence: keep the byte's value and start afresh.
-      wc = static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2) || used == 0 ||
+               (escape != 0 && isByteEscape(wc))) {
+      // Invalid or cut-off sequence: keep the byte and start afresh.
+      wc = static_cast<wchar_t>(escape + byte);
       state = std::mbstate_t{};
       ++p;
     } else {
@@ -152,6 +163,12 @@ wchar_t* strtowcs(const char* text) {
   return out;
 }
 
+}  // namespace
+
+wchar_t* strtowcs(const char* text) { return toWide(text, 0); }
+
+wchar_t* strtowcsEscaped(const char* text) { return toWide(text, kEscapeBase); }
+
 char* wcstombs(const wchar_t* text) {
   if (text == nullptr) return nullptr;
   std::string out;
@@ -159,6 +176,10 @@ char* wcstombs(const wchar_t* text) {
   char bytes[MB_LEN_MAX];
   std::mbstate_t state{};
   for (const wchar_t* p = text; *p != L'\0'; ++p) {
+    if (isByteEscape(*p)) {
+      out.push_back(static_cast<char>(*p - kEscapeBase));
+      continue;
+    }
     const std::size_t used = std::wcrtomb(bytes, *p, &state);
     if (used == static_cast<std::size_t>(-1)) {
       out.push_back(*p >= 0 && *p < 0x100 ? static_cast<char>(static_cast<unsigned char>(*p)) : '?');

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "messages/MsgLanguage.h"
 #include "platform/Environment.h"
 #include "platform/MessageBox.h"
+#include "vexmar/env/Env.h"
 #include "vexmar/foundation/CString.h"
 #include "vexmar/foundation/Exception.h"
 #include "vexmar/messages/MsgDispatcher.h"
@@ -29,7 +29,7 @@ constexpr int kDefaultWidth = 80;
 
 // Appended to fatal messages, translated through the catalogue of the library.
 // It is a format: it holds no conversions.
-constexpr const char* kFatalTrailer =
+constexpr const char* kFatalTrailer =  // message text
     "  This process will now terminate. For help with this error, contact Vexmar technical "
     "support.\n";
 // Internal and user-fatal messages get this one; a catalogue may give it words.
@@ -81,7 +81,7 @@ const wchar_t* skipBlanks(const wchar_t* p) {
 }
 
 // Narrow text widened into `out`: ASCII directly, anything else through the
-// locale's conversion.
+// locale's conversion, undecodable bytes as their surrogate escapes.
 void appendWide(std::wstring& out, const char* text) {
   const char* p = text;
   while (*p != '\0' && static_cast<unsigned char>(*p) < 0x80) ++p;
@@ -89,12 +89,12 @@ void appendWide(std::wstring& out, const char* text) {
     out.append(text, p);
     return;
   }
-  std::unique_ptr<wchar_t[]> wide(Port::strtowcs(text));
+  std::unique_ptr<wchar_t[]> wide(Port::strtowcsEscaped(text));
   if (wide) out += wide.get();
 }
 
 // Wide text narrowed into `out`: ASCII directly, anything else through the
-// locale's conversion.
+// locale's conversion (a surrogate escape as its original byte).
 void appendNarrow(std::string& out, const wchar_t* text) {
   if (text == nullptr) return;
   const std::size_t length = std::wcslen(text);
@@ -417,7 +417,7 @@ wchar_t** Port_MsgManDefaultImp::msgFormat(MsgType type, unsigned char clean, in
   if (clean != 0) {
     if (ownLines)
       change = kFold;
-    else if (std::strcmp(Port::detail::MessageLanguage(), "usenglish") == 0 && hasUnprintable(text))
+    else if (std::strcmp(Port_Env::GetLang(), "usenglish") == 0 && hasUnprintable(text))
       change = kBlankControls;
   } else if (ownLines && endsWithNewline(text)) {
     change = kDropNewline;

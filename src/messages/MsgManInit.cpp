@@ -89,10 +89,15 @@ Port_MsgManInit::Port_MsgManInit() {
   // Counted before the load: the component's own units include this header.
   if (counter++ != 0) return;
   Port::detail::MsgDispatcherConnection::messageLock();
-  DispatcherPtr dispatcher = ObtainDispatcher();
-  if (!dispatcher) return;
-  gConnected = new DispatcherPtr(dispatcher);
-  Port::detail::MsgDispatcherConnection::connect(dispatcher.get());
+  try {
+    DispatcherPtr dispatcher = ObtainDispatcher();
+    if (!dispatcher) return;
+    gConnected = new DispatcherPtr(dispatcher);
+    Port::detail::MsgDispatcherConnection::connect(dispatcher.get());
+  } catch (...) {
+    // The component's own code threw while it was set up, before main: the
+    // program runs without a dispatcher, as when the library is missing.
+  }
 }
 
 Port_MsgManInit::~Port_MsgManInit() {

@@ -81,9 +81,4 @@ void SetStoreWriteHook(StoreWriteHook hook) noexcept;
 // user database's entry; empty when neither is known. Any thread.
 std::string UserHomeDirectory();
 
-// ErrorText()
-//
-// The system's text for an error number. Any thread.
-std::string ErrorText(int error);
-
 }  // namespace Port::platform

@@ -148,6 +148,7 @@ Stream& Stream::operator=(const Stream& other) noexcept {
 Stream::~Stream() {
   if (std::ostream* out = imp_->out()) {
     try {
+      const std::lock_guard<std::mutex> lock(imp_->flushMutex);
       out->flush();
     } catch (...) {
       // Nothing may leave a destructor; the stream's state keeps the failure.
@@ -400,6 +401,7 @@ bool Stream::flush() {
   errno = 0;
   std::ostream* out = imp_->out();
   if (out == nullptr) return false;
+  const std::lock_guard<std::mutex> lock(imp_->flushMutex);
   out->flush();
   return out->good();
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <istream>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 
@@ -44,6 +45,9 @@ class stream_imp {
   bool lineEnd;
   Stream::DeleteObserver observer;
   std::atomic<int> refs{1};
+  // Serialises flushes of the shared output stream: copies destroyed on
+  // several threads at once each flush it.
+  std::mutex flushMutex;
 
  protected:
   std::istream* in_ = nullptr;

@@ -4,6 +4,7 @@
 // sub-classes and translation.
 #include "DispatcherTestSupport.h"
 #include "vexmar/foundation/StringBase.h"
+#include "vexmar/messages/MsgManData.h"
 
 namespace dispatcher_test {
 namespace {
@@ -62,6 +63,26 @@ TEST_F(BuiltinCatalogueTest, HoldsEveryTextTheLibraryIssuesNumbered) {
   EXPECT_STREQ(Port_MsgDispatcher::lookupMsgSubClassByNum(kModule, "HTML", 40),
                L"HTMLThe file path length of <b>%s</b> exceeds the allowed maximum file path length [%d]");
   EXPECT_EQ(Port_MsgDispatcher::lookupMsgSubClassByNum(kModule, "XML", 20), nullptr);
+}
+
+TEST_F(BuiltinCatalogueTest, CommandLineTextsCarryTheirNumbers) {
+  struct Row {
+    int num;
+    const char* text;
+  };
+  const Row rows[] = {
+      {71, "getarg: Arg index out of bounds.\n"},
+      {73, "Command line error: %z\n"},
+      {74, "Command line error: UNKNOWN error.\n"},
+  };
+  for (const Row& row : rows) {
+    const Port_Message* m = Port_MsgDispatcher::lookupMsg(kModule, row.text);
+    ASSERT_NE(m, nullptr) << row.text;
+    EXPECT_EQ(m->getMsgNum(), row.num) << row.text;
+  }
+  Port_MsgManData::createObject(kModule, "CmdChk.cpp", 1, "1.0")
+      .issueError("Command line error: %z\n", L"Switch \"-p\" is not allowed.\n");
+  EXPECT_EQ(first_.last(), "ERROR:Portability:73 - Command line error: Switch \"-p\" is not allowed.\n|\n");
 }
 
 TEST_F(BuiltinCatalogueTest, WithoutAnEntryTheFormatItselfIsFormatted) {

@@ -2,6 +2,7 @@
 // results, the library's dialect ("%z", "%I", "%U", "%lI", "%lU", "%hI",
 // "%hU"), and malformed formats, which are copied rather than trusted.
 #include <climits>
+#include <cstdio>
 #include <functional>
 
 #include "DispatcherTestSupport.h"
@@ -78,10 +79,46 @@ TEST_F(FormatTest, MalformedFormatsAreCopiedAndTakeNoArgument) {
   for (const Row& row : rows) EXPECT_EQ(parse(row.fmt, 9), row.expected) << row.fmt;
 }
 
-TEST_F(FormatTest, HugeFieldsAreCutAndPercentNStoresNothing) {
-  EXPECT_EQ(parse("%999999999999d", 1).size(), 10000u);
-  EXPECT_EQ(parse("%.999999999s", "short"), L"short");
-  EXPECT_EQ(parse("%*d", INT_MIN, 1).size(), 10000u);
+// printf's text of one int conversion, widened.
+std::wstring printfText(const char* fmt, int value) {
+  const int n = std::snprintf(nullptr, 0, fmt, value);
+  std::string text(static_cast<std::size_t>(n), '\0');
+  std::snprintf(text.data(), text.size() + 1, fmt, value);
+  return std::wstring(text.begin(), text.end());
+}
+
+TEST_F(FormatTest, WideFieldsAreThoseOfPrintfWithinTheMessageLimit) {
+  struct Row {
+    const char* fmt;
+    int value;
+  };
+  const Row legal[] = {
+      {"%100000d", 7},
+      {"%-100000d|", 7},
+      {"%.100000d", -7},
+      {"%1048576d", 1},  // exactly the limit
+      {"%1048575x.", 255},
+  };
+  for (const Row& row : legal) EXPECT_EQ(parse(row.fmt, row.value), printfText(row.fmt, row.value)) << row.fmt;
+  EXPECT_EQ(parse("%*d", 100000, 3), printfText("%100000d", 3));
+  EXPECT_EQ(parse("%.*f", 20000, 0.5).size(), 20002u);
+  EXPECT_EQ(parse("%200000s|", "x").size(), 200001u);
+  EXPECT_EQ(parse("%.999999999s", "short"), L"short") << "a precision only cuts a text";
+}
+
+TEST_F(FormatTest, AConversionPastTheMessageLimitIsShownAsWrittenAndTakesItsArgument) {
+  EXPECT_EQ(parse("%999999999999d %s", 1, "after"), L"%999999999999d after");
+  EXPECT_EQ(parse("x%1048576d %d", 1, 2), L"x%1048576d 2");
+  EXPECT_EQ(parse("%*d|%s", INT_MIN, 1, "next"), L"%*d|next");
+  EXPECT_EQ(parse("%*d|%s", 2000000, 1, "next"), L"%*d|next");
+  EXPECT_EQ(parse("%.2000000f|%d", 1.0, 4), L"%.2000000f|4");
+  const std::wstring halves = parse("%600000d%600000d%d", 1, 2, 3);
+  EXPECT_EQ(halves, printfText("%600000d", 1) + L"%600000d3");
+  const std::string big(std::size_t{1} << 20, 'b');  // the message limit, 1,048,576
+  EXPECT_EQ(parse("<%s>", big.c_str()), L"<%s>");
+}
+
+TEST_F(FormatTest, PercentNStoresNothing) {
   int stored = -1;
   EXPECT_EQ(parse("before%nafter %d", &stored, 5), L"beforeafter 5");
   EXPECT_EQ(stored, -1);

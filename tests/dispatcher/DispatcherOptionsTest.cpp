@@ -130,13 +130,14 @@ TEST_F(OptionsTest, XmlRecordsOfEveryMessage) {
 TEST_F(OptionsTest, XmlRecordsStayWellFormedUtf8) {
   const std::string path = TempPath("bytes.xml");
   ASSERT_TRUE(Port_MsgDispatcher::turnOnXmlMsg(path.c_str()));
-  // A valid UTF-8 module, a file name in another encoding, a control
-  // character and a lone surrogate in the text.
+  // A valid UTF-8 module, a file name in another encoding (its bytes shown
+  // as references to the replacement character), a control character and a
+  // lone surrogate in the text.
   const wchar_t text[] = {L'a', 0x01, L'b', static_cast<wchar_t>(0xD800), L'\n', 0};
   Port_MsgDispatcher::printMsg(Port_MsgMan::MsgInfo, text, 0, "caf\xC3\xA9", "f\xE9\xFF.cpp", 3, "1.0");
   Port_MsgDispatcher::controlMessageProcessing("xml=off");
   EXPECT_EQ(ReadFile(path),
-            "<message type=\"info\" module=\"caf\xC3\xA9\" file=\"f\xC3\xA9\xC3\xBF.cpp\" line=\"3\">"
+            "<message type=\"info\" module=\"caf\xC3\xA9\" file=\"f&#xFFFD;&#xFFFD;.cpp\" line=\"3\">"
             "a\xEF\xBF\xBD" "b\xEF\xBF\xBD&#10;</message>\n");
   std::remove(path.c_str());
 }

@@ -17,14 +17,16 @@ struct ProgramRun {
   std::string err;
 };
 
-// Runs the test program with `mode` in an environment without installation
-// roots, plus `env` ("NAME=value ..." or empty).
-ProgramRun runProgram(const char* mode, const std::string& env) {
+// Runs the test program with `mode` (and `argument`, when given) in an
+// environment without installation roots, plus `env` ("NAME=value ..." or
+// empty).
+ProgramRun runProgram(const char* mode, const std::string& env, const std::string& argument = "") {
   const std::string out = TempPath(std::string(mode) + ".out");
   const std::string err = TempPath(std::string(mode) + ".err");
   const std::string command = "env -u VEXMAR -u MYVEXMAR -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG -u VMR_NO_MESSAGE_HEADER "
                               "-u VMR_MAXLINEWIDTH -u VMR_PORTABILITY_MSGMAN_MACRO_SRC " +
-                              env + " '" + PORT_MSGPROG + "' " + mode + " >'" + out + "' 2>'" + err + "'";
+                              env + " '" + PORT_MSGPROG + "' " + mode + (argument.empty() ? "" : " '" + argument + "'") + " >'" + out +
+                              "' 2>'" + err + "'";
   ProgramRun run;
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -100,6 +102,63 @@ TEST(ProgramTest, InstalledCataloguesTranslateToolMessages) {
             "   text takes other arguments than the usenglish one and is not used。\n"
             "INFO:TestTool:100 - a.db を開きました (3 レコード)。\n"
             "INFO:TestTool:101 - Closing the session.\n");
+}
+
+// True when `bytes` is well-formed UTF-8 holding no character that XML 1.0
+// forbids.
+bool isXmlUtf8(const std::string& bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0 || i + static_cast<std::size_t>(extra) >= bytes.size() + (extra == 0 ? 1 : 0)) return false;
+    unsigned int cp = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      const unsigned char d = static_cast<unsigned char>(bytes[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    static constexpr unsigned int kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    if (cp < 0x20 && cp != '\n' && cp != '\t' && cp != '\r') return false;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return true;
+}
+
+// File names that are not valid in the locale's encoding (Latin-1, broken
+// UTF-8) come out of every kind of message byte for byte as they went in,
+// on the console; the XML log shows each such byte as a reference to the
+// replacement character and stays valid XML.
+TEST(ProgramTest, UndecodableBytesComeOutAsTheyWentIn) {
+  const std::string xml = TempPath("bytes.xml");
+  const ProgramRun run = runProgram("bytes", "LC_ALL=C.UTF-8", xml);
+  const std::string names = "caf\xe9.txt or a\xff\xfe\xc3.txt";
+  EXPECT_EQ(run.status, 70);
+  EXPECT_EQ(run.out, "Cannot open " + names + ".\n"
+                     "DEBUG - Cannot open " + names + ".\n");
+  EXPECT_EQ(run.err, "ERROR:Portability - Cannot open " + names + ".\n"
+                     "WARNING:Portability - Cannot open " + names + ".\n"
+                     "INFO:Portability - Cannot open " + names + ".\n"
+                     "INTERNAL_ERROR:Portability:open\xe9.cpp:6:1.3 - Cannot open " + names + ".\n"
+                     "ERROR:Portability - Cannot open " + names + ".\n"
+                     "FATAL_ERROR:Portability:open\xe9.cpp:8:1.3 - Cannot open " + names + ". This\n"
+                     "   process will now terminate. For help with this error, contact Vexmar\n"
+                     "   technical support.\n");
+  const std::string log = ReadFile(xml);
+  std::remove(xml.c_str());
+  EXPECT_TRUE(isXmlUtf8(log)) << log;
+  const std::string shown = "Cannot open caf&#xFFFD;.txt or a&#xFFFD;&#xFFFD;&#xFFFD;.txt.&#10;</message>\n";
+  const char* const kinds[] = {"status", "debug", "error", "warning", "info", "internal", "error", "fatal"};
+  std::size_t at = 0;
+  for (const char* kind : kinds) {
+    const std::size_t record = log.find(std::string("<message type=\"") + kind + "\"", at);
+    ASSERT_NE(record, std::string::npos) << kind << " in " << log;
+    const std::size_t text = log.find('>', record) + 1;
+    EXPECT_EQ(log.compare(text, shown.size(), shown), 0) << kind << ": " << log.substr(record);
+    at = text;
+  }
+  EXPECT_NE(log.find("file=\"src&#xFFFD;/open&#xFFFD;.cpp\""), std::string::npos) << log;
 }
 
 // Eight threads, 200 messages each, two lines a message: every message

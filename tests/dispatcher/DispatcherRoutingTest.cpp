@@ -174,6 +174,78 @@ TEST_F(RoutingTest, LineWidthReachesEveryManager) {
   EXPECT_EQ(first_.last(), "ERROR:Portability - one two three four|   five six seven eight nine ten eleven\n");
 }
 
+// A manager that, when the dispatcher calls the chosen operation, removes
+// another manager from the dispatcher, or itself when given none.
+class RemovingManager : public RecordingManager {
+ public:
+  enum class On { Width, TurnOn, Count, Reset, Message };
+  RemovingManager(On on, Port_MsgMan* victim) : RecordingManager("removing"), on_(on), victim_(victim) {}
+  void setMaxLineWidth(int width) override {
+    RecordingManager::setMaxLineWidth(width);
+    if (on_ == On::Width) removeVictim();
+  }
+  void turnOnMsg(MsgType type) override {
+    RecordingManager::turnOnMsg(type);
+    if (on_ == On::TurnOn) removeVictim();
+  }
+  int getErrCount() const override {
+    if (on_ == On::Count) const_cast<RemovingManager*>(this)->removeVictim();
+    return RecordingManager::getErrCount();
+  }
+  void resetErrCount() override {
+    RecordingManager::resetErrCount();
+    if (on_ == On::Reset) removeVictim();
+  }
+  void msgError(const char* module, const char* file, int line, const char* revision, const char* fmt,
+                va_list args) override {
+    RecordingManager::msgError(module, file, line, revision, fmt, args);
+    if (on_ == On::Message) removeVictim();
+  }
+  unsigned char removed = 2;  // what removeMsgMan answered; 2 while not called
+
+ private:
+  void removeVictim() {
+    if (removed == 2) removed = Port_MsgDispatcher::removeMsgMan(victim_ != nullptr ? victim_ : this);
+  }
+  On on_;
+  Port_MsgMan* victim_;
+};
+
+// Managers may call back into the dispatcher from inside any call of the
+// dispatcher into them: removing a manager there returns at once. Before,
+// the dispatcher waited for its own call to end, for ever.
+TEST_F(RoutingTest, AManagerMayRemoveManagersFromInsideTheDispatchersCalls) {
+  struct Row {
+    const char* what;
+    RemovingManager::On on;
+    std::function<void()> trigger;
+  };
+  const Row rows[] = {
+      {"setMaxLineWidth", RemovingManager::On::Width, [] { Port_MsgDispatcher::setMaxLineWidth(90); }},
+      {"turnOnMsg", RemovingManager::On::TurnOn,
+       [] { EXPECT_TRUE(Port_MsgDispatcher::controlMessageProcessing("warning=on")); }},
+      {"a counter", RemovingManager::On::Count, [] { Port_MsgDispatcher::getErrCount(true); }},
+      {"a reset", RemovingManager::On::Reset, [] { Port_MsgDispatcher::resetErrCount(); }},
+      {"a message", RemovingManager::On::Message, [] { at(1).issueError("Removing.\n"); }},
+  };
+  for (const Row& row : rows) {
+    for (bool itself : {false, true}) {
+      RecordingManager victim("victim");
+      RemovingManager remover(row.on, itself ? nullptr : &victim);
+      ASSERT_EQ(Port_MsgDispatcher::addMsgMan(&victim), 1);
+      ASSERT_EQ(Port_MsgDispatcher::addMsgMan(&remover), 1);
+      row.trigger();
+      EXPECT_EQ(remover.removed, 1) << row.what << (itself ? " (itself)" : "");
+      EXPECT_EQ(Port_MsgDispatcher::containsMsgMan(itself ? static_cast<Port_MsgMan*>(&remover) : &victim), 0)
+          << row.what;
+      Port_MsgDispatcher::removeMsgMan(&victim);
+      Port_MsgDispatcher::removeMsgMan(&remover);
+      at(2).issueError("After %s.\n", row.what);
+      EXPECT_EQ(first_.last(), "ERROR:Portability - After " + std::string(row.what) + ".\n");
+    }
+  }
+}
+
 // Eight threads issue while a ninth keeps registering, removing and
 // destroying managers: every message reaches the managers that stay, whole,
 // and a removed manager is never called after removeMsgMan returns.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -215,6 +217,44 @@ TEST(CStringConvert, Utf8LocaleWithFallbackForInvalidBytes) {
   for (const auto& c : toNarrow) EXPECT_EQ(Narrow(c.wide.c_str()), c.narrow) << c.narrow;
   EXPECT_EQ(Port::strtowcs(nullptr), nullptr);
   EXPECT_EQ(Port::wcstombs(nullptr), nullptr);
+}
+
+// Undecodable bytes become U+DC80 + byte and come back as themselves; valid
+// text is converted as strtowcs converts it.
+TEST(CStringConvert, SurrogateEscapesCarryUndecodableBytes) {
+  auto escaped = [](const char* text) {
+    std::unique_ptr<wchar_t[]> w(Port::strtowcsEscaped(text));
+    return std::wstring(w.get());
+  };
+  auto esc = [](unsigned char byte) { return std::wstring(1, static_cast<wchar_t>(0xDC00 + byte)); };
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    CtypeLocale scoped(locale);
+    if (!scoped.ok()) continue;
+    std::string all;
+    for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
+    for (const std::string& text : {all, std::string("a\xff\xfe" "b"), std::string("caf\xe9"),
+                                    std::string("\xed\xb2\x80")}) {
+      std::unique_ptr<wchar_t[]> w(Port::strtowcsEscaped(text.c_str()));
+      EXPECT_EQ(Narrow(w.get()), text) << locale << ": every byte back";
+    }
+  }
+  CtypeLocale utf8("C.UTF-8");
+  if (!utf8.ok()) GTEST_SKIP() << "no C.UTF-8 locale";
+  const struct {
+    const char* narrow;
+    std::wstring wide;
+  } rows[] = {
+      {"plain", L"plain"},
+      {"caf\xc3\xa9", L"caf\u00e9"},
+      {"\xf0\x9f\x98\x80", L"\U0001F600"},
+      {"a\xff" "b", L"a" + esc(0xff) + L"b"},
+      {"ab\xc3", L"ab" + esc(0xc3)},
+      {"\xe2\x82x", esc(0xe2) + esc(0x82) + L"x"},
+      {"\xed\xb2\x80", esc(0xed) + esc(0xb2) + esc(0x80)},  // an encoded surrogate is no text
+  };
+  for (const auto& row : rows) EXPECT_EQ(escaped(row.narrow), row.wide) << '"' << row.narrow << '"';
+  EXPECT_EQ(Narrow((L"x" + esc(0x80) + esc(0xff)).c_str()), "x\x80\xff");
+  EXPECT_EQ(Port::strtowcsEscaped(nullptr), nullptr);
 }
 
 TEST(CStringConvert, CLocaleGivesEveryByteBack) {

@@ -93,6 +93,18 @@ TEST(StartupTest, ABrokenComponentOnThePathMeansNoDispatcher) {
   EXPECT_NE(run.output.find("probe done\n"), std::string::npos) << run.output;
 }
 
+// An exception from the component's own code at any step of connecting it
+// does not end the program before main: it starts without a dispatcher.
+TEST(StartupTest, AComponentThatThrowsWhileConnectedMeansNoDispatcher) {
+  for (const char* step : {"entry", "create", "interface", "addref"}) {
+    const ProbeRun run = RunCommand("env -i STARTUP_DISPATCHER_THROWS=" + std::string(step) + " PATH=" + kFixture +
+                                    "/lib/lin64 " + kProbe);
+    EXPECT_EQ(run.status, 0) << step << "\n" << run.output;
+    EXPECT_NE(run.output.find("alive=0\n"), std::string::npos) << step << "\n" << run.output;
+    EXPECT_NE(run.output.find("probe done\n"), std::string::npos) << step << "\n" << run.output;
+  }
+}
+
 TEST(StartupTest, AnotherModuleCountsWithoutReconnecting) {
   const ProbeRun run = RunCommand("env -i PATH=" + kFixture + "/lib/lin64 " + kProbe + " " + kFixture +
                              "/units/libStartupUnit.so");

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "StreamFiles.h"
@@ -414,6 +418,45 @@ TEST_F(StreamTestFiles, DescriptorsZeroOneTwoAreTheStandardStreams) {
     out.writeint16(0x4142);
   }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "to standard output 7\nAB");
+}
+
+// Eight threads each write through a copy of one stream, one thread at a
+// time, and then all destroy their copies at once: each destructor flushes
+// the shared stream and calls the observer, and the file holds every line
+// exactly once, in the order written.
+TEST_F(StreamTestFiles, CopiesMayBeDestroyedOnManyThreadsAtOnce) {
+  constexpr int kThreads = 8;
+  const std::string path = Path("shared.txt");
+  std::atomic<int> observed{0};
+  std::string expected;
+  {
+    Stream original(path.c_str(), Stream::Write);
+    original.set_delete_observer([&observed](const Stream*) { return ++observed > 0; });
+    std::vector<std::unique_ptr<Stream>> copies;
+    for (int t = 0; t < kThreads; ++t) copies.push_back(std::make_unique<Stream>(original));
+    std::mutex turn;  // writing: one thread at a time
+    std::vector<int> order;
+    std::atomic<int> written{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        {
+          const std::lock_guard<std::mutex> lock(turn);
+          *copies[static_cast<std::size_t>(t)] << "line of thread " << t << " " << std::string(200, static_cast<char>('a' + t)).c_str() << "\n";
+          order.push_back(t);
+        }
+        ++written;
+        while (written.load() < kThreads) std::this_thread::yield();  // then all at once
+        copies[static_cast<std::size_t>(t)].reset();
+      });
+    }
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(observed.load(), kThreads) << "each copy's destructor calls the observer";
+    for (int t : order) expected += "line of thread " + std::to_string(t) + " " + std::string(200, static_cast<char>('a' + t)) + "\n";
+    EXPECT_EQ(Contents(path), expected) << "every copy flushed before it went";
+  }
+  EXPECT_EQ(Contents(path), expected);
+  EXPECT_EQ(observed.load(), kThreads + 1);
 }
 
 TEST_F(StreamTestFiles, DeleteObserverSeesEachStreamBeingDestroyed) {

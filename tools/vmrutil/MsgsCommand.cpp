@@ -6,10 +6,19 @@
 #include "vexmar/Portability.h"
 
 namespace vmrutil {
+namespace {
+
+// A module name, never a path: loadMsgs would read a name with a directory
+// part, or one that starts with '.', as a catalogue file.
+bool isModuleName(const char* name) {
+  return name[0] != '\0' && name[0] != '.' && std::strpbrk(name, "/\\") == nullptr;
+}
+
+}  // namespace
 
 int runMsgs(const UT_CMDARGS& args) {
   const char* module = argText(args, 0);
-  if (Port_MsgDispatcher::loadMsgs(module) == 0 || std::strchr(module, '/') != nullptr) {
+  if (!isModuleName(module) || Port_MsgDispatcher::loadMsgs(module) == 0) {
     say(__LINE__).issueError("Module %s has no message catalogue.\n", module);
     return 1;
   }

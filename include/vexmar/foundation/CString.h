@@ -86,13 +86,24 @@ unsigned int strcrc32(const char* bytes, std::size_t n);
 // frees the result with array delete.
 wchar_t* strtowcs(const char* text);
 
+// strtowcsEscaped()
+//
+// As strtowcs(), but a byte that does not decode becomes the lone surrogate
+// U+DC80 + byte ("surrogate escape"), which wcstombs() writes back as that
+// byte: any byte text, a file name in a foreign encoding for example, comes
+// back unchanged from a round trip through wide text, in any locale. Valid
+// text converts as with strtowcs(). The message path widens its narrow texts
+// this way. The caller frees the result with array delete.
+wchar_t* strtowcsEscaped(const char* text);
+
 // wcstombs()
 //
 // A new narrow copy of `text` in the multibyte encoding of the current locale,
 // as wcstombs does. A wide character that the locale cannot encode is written
 // as the byte of the same value when it is below 0x100 (so that strtowcs()
 // and wcstombs() give back any byte text unchanged in the "C" locale) and as
-// '?' otherwise. Null gives null. The caller frees the result with array
+// '?' otherwise. A lone surrogate U+DC80 to U+DCFF (strtowcsEscaped()) is
+// written as the byte it stands for, 0x80 to 0xFF. Null gives null. The caller frees the result with array
 // delete.
 char* wcstombs(const wchar_t* text);
 
@@ -176,8 +187,8 @@ char* strenc(char* text);
 // value (name=) removes the variable. The environment keeps its own copy of
 // the name and value, so `text` may be freed or changed afterwards. Returns 0
 // on success and -1 with errno set otherwise (EINVAL for a null text, one
-// without '=' or with an empty name; ENOMEM). Changes are process-wide and not
-// synchronised with readers of the environment on other threads.
+// without '=' or with an empty name; ENOMEM). Changes are process-wide; they
+// take the library's environment lock, as its readers do.
 int putenv(const char* text);
 
 // wcsbreak()

@@ -71,7 +71,8 @@ struct StreamInspector;  // reaches the implementation (tests)
 // first; `long` and `unsigned long` are 32-bit values here.
 //
 // Threads: one Stream (and its copies, which share a position) is used by one
-// thread at a time; copies may be destroyed on any thread.
+// thread at a time; copies may be destroyed on any threads, also at once
+// (the flushes of their destructors are serialised on the shared object).
 // Failure: nothing throws but a failed allocation (std::bad_alloc). Every
 // operation except the two accessors clears errno on entry; an attach that
 // leaves the stream unusable sets errno to 5 (EIO) or to the system's

@@ -220,10 +220,4 @@ std::string UserHomeDirectory() {
   return found->pw_dir;
 }
 
-std::string ErrorText(int error) {
-  char buffer[256] = {};
-  // The GNU form returns a pointer that may or may not be the buffer.
-  return ::strerror_r(error, buffer, sizeof(buffer));
-}
-
 }  // namespace Port::platform

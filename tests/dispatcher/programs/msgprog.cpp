@@ -6,6 +6,10 @@
 //   msgprog fatal     a fatal message with exit code 69
 //   msgprog tool      two messages of the module TestTool, whose catalogue
 //                     the installation holds
+//   msgprog bytes <xml>  one message of each kind naming files whose names
+//                     do not decode (Latin-1, broken UTF-8), from a source
+//                     file of such a name, with the XML log on <xml>; the
+//                     last is fatal (exit code 70)
 #include <clocale>
 #include <cstring>
 #include <thread>
@@ -13,6 +17,7 @@
 
 #include "vexmar/foundation/Exception.h"
 #include "vexmar/messages/CMessage.h"
+#include "vexmar/messages/MsgDispatcher.h"
 #include "vexmar/messages/MsgManData.h"
 
 namespace {
@@ -54,6 +59,26 @@ void tool() {
   Port_MsgManData::createObject("TestTool", "tool.cpp", 2, kRevision).issueInfo("Closing the session.\n");
 }
 
+// Names that are not valid UTF-8: Latin-1 "café.txt", and broken UTF-8.
+constexpr const char* kLatin1 = "caf\xe9.txt";
+constexpr const char* kBroken = "a\xff\xfe\xc3.txt";
+
+[[noreturn]] void bytes(const char* xml) {
+  Port_MsgDispatcher::turnOnXmlMsg(xml);
+  auto at = [](int line) -> Port_MsgManData& {
+    return Port_MsgManData::createObject(kModule, "src\xff/open\xe9.cpp", line, kRevision);
+  };
+  const char* fmt = "Cannot open %s or %s.\n";
+  at(1).issueStatus(fmt, kLatin1, kBroken);
+  at(2).issueDebug(fmt, kLatin1, kBroken);
+  at(3).issueError(fmt, kLatin1, kBroken);
+  at(4).issueWarning(fmt, kLatin1, kBroken);
+  at(5).issueInfo(fmt, kLatin1, kBroken);
+  at(6).issueInternal(fmt, kLatin1, kBroken);
+  Port_CLocErrorFn(Port_CArgFn(kModule, "msgprog.c", 7, kRevision), fmt, kLatin1, kBroken);
+  at(8).issueFatal(70, fmt, kLatin1, kBroken);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,6 +88,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(mode, "threads") == 0) threads();
   else if (std::strcmp(mode, "fatal") == 0) here(100).issueFatal(69, "Bad index.\n");
   else if (std::strcmp(mode, "tool") == 0) tool();
+  else if (std::strcmp(mode, "bytes") == 0 && argc > 2) bytes(argv[2]);
   else plain();
   return 0;
 }

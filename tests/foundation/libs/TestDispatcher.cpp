@@ -4,11 +4,16 @@
 // "libSvcC_MessageDispatcher": "InstFactoryEntry" registers a factory for the
 // dispatcher class whose objects are recording dispatchers with a reference
 // count. It reports on standard error what happens to its objects, so that
-// the start-up tests can read creation, references and deletion.
+// the start-up tests can read creation, references and deletion. With
+// "STARTUP_DISPATCHER_THROWS" set to "entry", "create", "interface" or
+// "addref" it throws from that step of the connection instead.
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
 
 #include "messages/RecordingDispatcher.h"
+#include "platform/Environment.h"
 #include "vexmar/components/Factory.h"
 #include "vexmar/components/RefCountPtr.h"
 #include "vexmar/messages/MsgManInit.h"
@@ -17,11 +22,20 @@ namespace {
 
 testing_msg::CallLog gLog;
 
+// Throws when the test asked for a failure at `step`.
+void MaybeThrow(const char* step) {
+  const char* chosen = Port::platform::getEnvironmentVariable("STARTUP_DISPATCHER_THROWS");
+  if (chosen != nullptr && std::strcmp(chosen, step) == 0) throw std::runtime_error(step);
+}
+
 // Answers KexI::IRefCount from a count that starts at 0; the Release that
 // drops the last reference deletes the object.
 class Counted : public KexI::IRefCount {
  public:
-  int AddRef() override { return ++count_; }
+  int AddRef() override {
+    MaybeThrow("addref");
+    return ++count_;
+  }
   int Release() override {
     const int left = --count_;
     if (left == 0) delete this;
@@ -41,6 +55,7 @@ class CountedDispatcher : public testing_msg::RecordingDispatcher, public Counte
   ~CountedDispatcher() override { std::fprintf(stderr, "dispatcher deleted\n"); }
 
   KexI::IInterface* GetInterface(const Port::XUID& id) override {
+    MaybeThrow("interface");
     if (id == SvcI::IMessageDispatcher::Id() || id == KexI::IInterfaceId()) {
       return static_cast<SvcI::IMessageDispatcher*>(this);
     }
@@ -61,6 +76,7 @@ class DispatcherFactory : public KexI::IFactory, public Counted {
   }
   KexI::IInterface* CreateInstance(const Port::XUID& id) override {
     if (id != Port::detail::MessageDispatcherClassId()) return nullptr;
+    MaybeThrow("create");
     return static_cast<SvcI::IMessageDispatcher*>(new CountedDispatcher);
   }
 };
@@ -68,5 +84,6 @@ class DispatcherFactory : public KexI::IFactory, public Counted {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void InstFactoryEntry() {
+  MaybeThrow("entry");
   KexP::Factory::RegisterFactory(Port::detail::MessageDispatcherClassId(), new DispatcherFactory);
 }

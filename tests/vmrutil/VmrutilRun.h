@@ -1,0 +1,88 @@
+// VmrutilRun.h
+//
+// Runs the vmrutil program of the build as a child process in a chosen
+// directory and environment, against the demo installation of the build
+// tree, and gives back its exit status and both output streams.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace vmrutil_test {
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A fresh directory under the temporary directory, removed with the object.
+class TempDir {
+ public:
+  TempDir() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::random_device random;
+    path_ = std::filesystem::path(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") /
+            ("vmrutil_test_" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string path() const { return path_.string(); }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Single-quotes `word` for the shell.
+inline std::string Quoted(const std::string& word) {
+  std::string q = "'";
+  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs "vmrutil <arguments>" (each already quoted as needed) in `dir`, with
+// the demo installation as VEXMAR, no other message settings, and `env`
+// ("NAME=value ...") added; `input` becomes standard input when not empty.
+inline ToolRun RunVmrutil(const std::string& dir, const std::string& arguments, const std::string& env = "",
+                      const std::string& input = "") {
+  TempDir streams;
+  const std::string out = streams.file("out"), err = streams.file("err"), in = streams.file("in");
+  WriteFile(in, input);
+  const std::string command =
+      "cd " + Quoted(dir) +
+      " && env -u MYVEXMAR -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG -u VMR_NO_MESSAGE_HEADER "
+      "-u VMR_MAXLINEWIDTH -u VMR_PORTABILITY_MSGMAN_MACRO_SRC VEXMAR=" + Quoted(PORT_DEMO_DIR) + " " + env + " " +
+      Quoted(PORT_VMRUTIL) + " " + arguments + " <" + Quoted(in) + " >" + Quoted(out) + " 2>" + Quoted(err);
+  ToolRun run;
+  const int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = ReadFile(out);
+  run.err = ReadFile(err);
+  return run;
+}
+
+}  // namespace vmrutil_test
