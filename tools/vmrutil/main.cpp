@@ -57,6 +57,10 @@ constexpr SubCommand kSubCommands[] = {
     {"unpack", "(unpack <in> <out>)", &vmrutil::runUnpack},
     {"zip", "(zip list <archive>)", &vmrutil::runZip},
     {"zip", "(zip cat <archive> <member>)", &vmrutil::runZip},
+    {"reg", "(reg get <key> [<value>]) | (reg set <key> <value> <data> [-int]) | (reg delete <key> [<value>])",
+     &vmrutil::runReg},
+    {"host", "(host <name>)", &vmrutil::runHost},
+    {"uuid", "(uuid)", &vmrutil::runUuid},
 };
 
 std::string formatString() {
