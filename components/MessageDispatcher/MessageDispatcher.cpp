@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "DispatcherTexts.h"
-#include "Language.h"
 #include "platform/Environment.h"
 #include "platform/ProcessExit.h"
+#include "vexmar/env/Env.h"
 #include "vexmar/env/PathList.h"
 #include "vexmar/messages/MsgManDefault.h"
 
@@ -75,7 +75,7 @@ void WithArgsCopy(va_list args, F f) {
 }  // namespace
 
 CMessageDispatcher::CMessageDispatcher()
-    : catalogue_(msgdisp::MessageLanguage(), &installationRoots),
+    : catalogue_(Port_Env::GetLang(), &installationRoots),
       defaultManager_(std::make_unique<Port_MsgManDefault>("default")),
       abortFn_(&defaultAbort) {
   managers_.add(defaultManager_.get());

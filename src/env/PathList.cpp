@@ -245,13 +245,31 @@ const PathList& VexmarPath::GetInstance() {
 }
 
 PathList VexmarPath::TryGetInstance() {
+  StringBase<char> problem;
+  return TryGetInstance(problem);
+}
+
+PathList VexmarPath::TryGetInstance(StringBase<char>& problem) {
+  problem = StringBase<char>();
   if (const PathList* built = vexmarSlot.Built()) return *built;
   std::lock_guard<std::mutex> hold(vexmarSlot.building);
   if (const PathList* built = vexmarSlot.Built()) return *built;
   VexmarReading reading = ReadVexmarRoots();
-  if (reading.exitCode != 0) return reading.roots;
+  if (reading.exitCode != 0) {
+    std::string text;
+    for (const std::string& missing : reading.missing) text += missing;
+    problem = StringBase<char>((text + reading.fatalText).c_str());
+    return reading.roots;
+  }
   PublishOrReport(std::move(reading));
   return *vexmarSlot.Built();
+}
+
+StringBase<char> VexmarPath::PersonalRoot() {
+  std::string personal;
+  if (!ReadVariable("MYVEXMAR", personal) || personal.empty()) return StringBase<char>();
+  const std::string entry = detail::NormalizeRootEntry(personal);
+  return platform::IsDirectory(entry.c_str()) ? StringBase<char>(entry.c_str()) : StringBase<char>();
 }
 
 void VexmarPath::Finalize() { vexmarSlot.Destroy(); }

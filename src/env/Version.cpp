@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <new>
 #include <regex>
 #include <string>
@@ -14,6 +13,7 @@
 #include "vexmar/files/File.h"
 #include "vexmar/messages/MsgManData.h"
 #include "vexmar/streams/Stream.h"
+#include "vexmar/time/Time.h"
 
 namespace Port {
 
@@ -39,18 +39,19 @@ std::string Trimmed(const std::string& text, const char* set) {
 }
 
 // The date fields as a calendar time. The zone word of a fileset date is
-// not read, so the fields are taken as universal time (timegm) and every
-// date of a file is ordered on the same scale.
+// not read: the fields are local time, and whether daylight saving applies
+// is left to the zone rules of that date, so a date reads as the wall-clock
+// time it shows.
 long long CalendarTime(int year, int month, int day, int hour, int minute, int second) {
-  std::tm fields{};
+  UT_TIME::Tm fields{};
   fields.tm_year = year - 1900;
   fields.tm_mon = month;
   fields.tm_mday = day;
   fields.tm_hour = hour;
   fields.tm_min = minute;
   fields.tm_sec = second;
-  fields.tm_isdst = 0;
-  return static_cast<long long>(timegm(&fields));
+  fields.tm_isdst = -1;
+  return UT_TIME::MkTime(&fields);
 }
 
 int MonthNumber(const std::string& word) {

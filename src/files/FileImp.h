@@ -6,11 +6,18 @@
 // directory chosen at start-up.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "vexmar/foundation/Thread.h"
+
+namespace Port {
+class FileName;
+class Stream;
+}  // namespace Port
 
 // Port_FileImpTsd
 //
@@ -31,12 +38,18 @@ namespace Port::detail {
 // fails with error 38.
 inline constexpr std::size_t kMaxFileNameLength = 260;
 
+// One stream opened by Port::File::open: the descriptor the table closes
+// (-1 for none; the stream holds its own duplicate) and the stream.
+struct OpenFile {
+  int fd = -1;
+  Stream* stream = nullptr;
+};
+
 // FileState
 //
 // Lives from the first Port::FileInit to the last. The temporary-name table
-// is guarded by tmpNamesMutex; the open-files table (added with the stream
-// operations) by openFilesLock, recursive because a stream's delete observer
-// takes it again.
+// is guarded by tmpNamesMutex; the open-files table by openFilesLock,
+// recursive because a stream's delete observer takes it again.
 struct FileState {
   static constexpr int kMaxTmpNames = 128;
 
@@ -46,6 +59,7 @@ struct FileState {
   char* tmpNames[kMaxTmpNames] = {};
   int tmpNameCount = 0;
   char* temporaryDirectory = nullptr;
+  std::map<const Stream*, OpenFile> openFiles;
 };
 
 // The state, or null outside the life of the file subsystem.
@@ -77,5 +91,91 @@ char* ChooseTemporaryDirectory(const std::vector<const char*>& candidates);
 // The candidates in their order: "TEMP", "TMP", the platform's variables,
 // then its fixed directories (null for unset variables).
 std::vector<const char*> TemporaryDirectoryCandidates();
+
+// --- Name rules shared by the operations (File.cpp) --------------------------
+
+// A null name passes; a name longer than the limit is reported with the
+// warning message and fails.
+bool WithinLengthLimit(const char* name);
+
+// The checks every operation on a name starts with: null or "" stores 2
+// (when `emptyFails`; else only null does); with `limited` (the tests of
+// names) a name over the limit is reported and stores ENAMETOOLONG.
+bool CheckName(const char* name, bool emptyFails = true, bool limited = true);
+
+// The name as handed to the system: every '\\' a '/'.
+std::string OsForm(std::string name);
+
+// Whether the name has a drive mount ("C:", "C:\\x"), which names nothing here.
+bool HasDriveMount(const std::string& name);
+
+// `name` without trailing separators; a name made only of separators stays
+// the root.
+std::string WithoutTrailingSeparators(const char* name);
+
+// The full name of a FileName, as the FileName forms pass it on.
+std::string FullNameOf(const FileName& name);
+
+// --- Writing a file anew (FileReplace.cpp) ------------------------------------
+
+// How ReplaceFile sets the new file's permissions and time.
+struct ReplaceOptions {
+  int permissions = -1;     // permission bits; -1: those of the old target, else the default
+  long long modified = -1;  // modification time; -1: now
+};
+
+// ReplaceFile()
+//
+// Writes a new `target` (system form) without ever losing the old one: the
+// bytes go into a new file beside it ("vmr_<pid>_<random>" in the same
+// folder, readable by the owner only while it is written), which replaces
+// the target by an atomic rename once `write` (given the descriptor) and
+// the close succeeded. On any failure the new file is removed and the
+// target is as it was. 0 or the error number.
+template <class Write>
+int ReplaceFile(const std::string& target, const ReplaceOptions& options, Write write);
+
+// The pieces ReplaceFile is made of. OpenInPlace answers 0 with `fd` -1
+// for a target to replace; for an existing device or pipe, which is no file
+// to replace, it opens it for writing (fd set); EISDIR for a directory.
+int OpenInPlace(const std::string& target, int& fd);
+int CloseInPlace(int fd, int error);
+int CreateBeside(const std::string& target, std::string& temporary, int& fd, int& defaultPermissions);
+int FinishReplace(const std::string& target, const std::string& temporary, int fd, int error,
+                  const ReplaceOptions& options, int defaultPermissions);
+
+template <class Write>
+int ReplaceFile(const std::string& target, const ReplaceOptions& options, Write write) {
+  int fd = -1;
+  if (const int error = OpenInPlace(target, fd); error != 0) return error;
+  if (fd >= 0) {
+    int error = 0;
+    try {
+      error = write(fd);
+    } catch (...) {
+      CloseInPlace(fd, ENOMEM);
+      throw;
+    }
+    return CloseInPlace(fd, error);
+  }
+  std::string temporary;
+  int defaults = 0;
+  if (const int error = CreateBeside(target, temporary, fd, defaults); error != 0) return error;
+  int error = 0;
+  try {
+    error = write(fd);
+  } catch (...) {
+    FinishReplace(target, temporary, fd, ENOMEM, options, defaults);
+    throw;
+  }
+  return FinishReplace(target, temporary, fd, error, options, defaults);
+}
+
+// Appends random lower-case letters and digits to `out`; false when the
+// system gives no random bytes (FileTemp.cpp).
+bool AppendRandomLetters(std::string& out, int count);
+
+// Closes every stream still in the open-files table (FileOpen.cpp).
+void CloseOpenFiles(FileState& state);
 
 }  // namespace Port::detail

@@ -94,7 +94,14 @@ FileInit::~FileInit() {
   if (counter-- != 1) return;
   detail::FileState* state = gState;
   if (state == nullptr) return;
+  if (Port_FileImpTsd* record = detail::ThreadRecord()) {
+    delete[] record->tmpname;
+    record->tmpname = nullptr;
+  }
   RemoveTemporaryFiles(*state);
+  // Streams still open are closed while the table and its lock exist; their
+  // observers find the state and their entries already gone.
+  detail::CloseOpenFiles(*state);
   gState = nullptr;
   delete[] state->temporaryDirectory;
   delete state;  // the holder hands this thread's record to its cleanup

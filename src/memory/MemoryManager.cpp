@@ -88,8 +88,14 @@ void MemoryManager::OutOfMemory() {
   if (gFirstReport && !Port::platform::isEnvironmentVariableSet("VMR_NO_REALLY_DIE") &&
       Port_MsgDispatcherIsAlive()) {
     gFirstReport = false;
-    Port_MsgManData::createObject(kModule, kSource, __LINE__, kRevision)
-        .issueUserFatal(kExitCode, kReportFormat, kilobytes);
+    // The allocation may have failed inside the message path, holding a lock
+    // the report needs (the lock then refuses with an exception): the report
+    // is printed directly instead, and the process still ends with 19.
+    try {
+      Port_MsgManData::createObject(kModule, kSource, __LINE__, kRevision)
+          .issueUserFatal(kExitCode, kReportFormat, kilobytes);
+    } catch (...) {
+    }
   }
   PrintAndExit(kilobytes);
 }

@@ -9,10 +9,10 @@
 #include <string>
 #include <typeinfo>
 
-#include "messages/MsgLanguage.h"
 #include "messages/MsgLineWriter.h"
 #include "platform/Environment.h"
 #include "platform/MessageBox.h"
+#include "vexmar/env/Env.h"
 #include "vexmar/foundation/CString.h"
 #include "vexmar/foundation/Exception.h"
 #include "vexmar/messages/MsgDispatcher.h"
@@ -96,25 +96,6 @@ void appendWide(std::wstring& out, const char* text) {
   }
   std::unique_ptr<wchar_t[]> wide(Port::strtowcsEscaped(text));
   if (wide) out += wide.get();
-}
-
-// Wide text narrowed into `out`: ASCII directly, anything else through the
-// locale's conversion (a surrogate escape as its original byte).
-void appendNarrow(std::string& out, const wchar_t* text) {
-  if (text == nullptr) return;
-  const std::size_t length = std::wcslen(text);
-  const std::size_t start = out.size();
-  out.resize(start + length);
-  char* to = out.data() + start;
-  wchar_t any = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    any |= text[i];
-    to[i] = static_cast<char>(text[i]);
-  }
-  if ((any & ~static_cast<wchar_t>(0x7F)) == 0) return;
-  out.resize(start);
-  std::unique_ptr<char[]> narrow(Port::wcstombs(text));
-  if (narrow) out += narrow.get();
 }
 
 void appendInt(std::wstring& out, int value) {
@@ -286,7 +267,7 @@ const wchar_t* cleanedText(MsgType type, unsigned char clean, const wchar_t* tex
   if (clean != 0) {
     if (ownLines)
       change = kFold;
-    else if (std::strcmp(Port::detail::MessageLanguage(), "usenglish") == 0 && hasUnprintable(text))
+    else if (std::strcmp(Port_Env::GetLang(), "usenglish") == 0 && hasUnprintable(text))
       change = kBlankControls;
   } else if (ownLines && endsWithNewline(text)) {
     change = kDropNewline;
@@ -368,6 +349,25 @@ class LineArray {
 }  // namespace
 
 namespace Port::detail {
+
+// ASCII directly, anything else through the locale's conversion (a surrogate
+// escape as its original byte).
+void AppendNarrow(std::string& out, const wchar_t* text) {
+  if (text == nullptr) return;
+  const std::size_t length = std::wcslen(text);
+  const std::size_t start = out.size();
+  out.resize(start + length);
+  char* to = out.data() + start;
+  wchar_t any = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    any |= text[i];
+    to[i] = static_cast<char>(text[i]);
+  }
+  if ((any & ~static_cast<wchar_t>(0x7F)) == 0) return;
+  out.resize(start);
+  std::unique_ptr<char[]> narrow(Port::wcstombs(text));
+  if (narrow) out += narrow.get();
+}
 
 bool MsgLineTakesNewline(Port_MsgMan::MsgType type, const wchar_t* const* lines, int count,
                          int index) {
@@ -454,7 +454,7 @@ void Port_MsgManDefaultImp::output(MsgType type, const wchar_t** lines, int coun
     // one piece.
     ScratchText<std::string> text;
     for (int i = 0; i < count; ++i) {
-      appendNarrow(*text, lines[i]);
+      Port::detail::AppendNarrow(*text, lines[i]);
       if (Port::detail::MsgLineTakesNewline(type, lines, count, i)) text->push_back('\n');
     }
     if (!text->empty()) std::fwrite(text->data(), 1, text->size(), stream);
@@ -472,7 +472,7 @@ void Port_MsgManDefaultImp::msgWrite(MsgType type, const wchar_t* text) {
   if (!fatal && enabled_.load(std::memory_order_acquire) == 0) return;
   if (fatal && Port::UseMsgBox()) {
     std::string narrow;
-    appendNarrow(narrow, text);
+    Port::detail::AppendNarrow(narrow, text);
     Port::platform::ShowErrorBox(kCaption, narrow.c_str());
     return;
   }

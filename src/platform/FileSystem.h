@@ -8,6 +8,7 @@
 // as separator); text rules about names stay with the callers.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -97,5 +98,111 @@ namespace Port::platform {
 // directories. Each list ends with a null entry. Any thread.
 const char* const* TemporaryDirectoryVariables() noexcept;
 const char* const* TemporaryDirectoryFallbacks() noexcept;
+
+}  // namespace Port::platform
+
+namespace Port::platform {
+
+// What a status read tells about a name. Times are seconds since 1970;
+// `permissions` holds the nine permission bits; the read-only attribute of
+// the library's interface is the owner's write bit missing.
+struct FileInfo {
+  FileKind kind = FileKind::Other;
+  bool isLink = false;  // the name itself is a symbolic link (lstat only)
+  long long size = 0;
+  long long modified = 0;
+  unsigned permissions = 0;
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+};
+
+// FileInfoOf()
+//
+// Reads the status of `path`, following links when `followLinks` is set
+// (else the link itself is described): 0, or the system's error number.
+// Any thread.
+int FileInfoOf(const char* path, FileInfo& info, bool followLinks) noexcept;
+
+// DescriptorInfo()
+//
+// The same for an open descriptor. Any thread.
+int DescriptorInfo(int fd, FileInfo& info) noexcept;
+
+// RenameReplace()
+//
+// Renames `from` to `to`, atomically replacing a `to` that exists: either
+// `to` is the old file or the new one, never missing. 0 or the system's
+// error number. Any thread.
+int RenameReplace(const char* from, const char* to) noexcept;
+
+// MakeDirectory(), RemoveDirectory(), ChangeDirectory()
+//
+// One directory creation (permissions rwx for everyone, less the process's
+// mask), removal of an empty directory, change of the process's current
+// directory: 0 or the system's error number. Any thread; ChangeDirectory
+// affects every thread of the process.
+int MakeDirectory(const char* path) noexcept;
+int RemoveDirectory(const char* path) noexcept;
+int ChangeDirectory(const char* path) noexcept;
+
+// ChangePermissions()
+//
+// Sets the permission bits of `path` (links followed) to `mode` & 07777.
+// 0 or the system's error number. Any thread.
+int ChangePermissions(const char* path, unsigned mode) noexcept;
+
+// SetModificationTimeNow()
+//
+// Sets the access and modification times of `path` to now. 0 or the
+// system's error number. Any thread.
+int SetModificationTimeNow(const char* path) noexcept;
+
+// SetDescriptorTimes(), SetDescriptorPermissions(), TruncateDescriptor()
+//
+// The same changes on an open descriptor: the modification time to
+// `modified` (seconds since 1970; the access time too), the permission bits,
+// and the size. 0 or the system's error number. Any thread.
+int SetDescriptorTimes(int fd, long long modified) noexcept;
+int SetDescriptorPermissions(int fd, unsigned mode) noexcept;
+int TruncateDescriptor(int fd, long long size) noexcept;
+
+// CopyDescriptorBytes()
+//
+// Copies from the current position of `from` to the current position of
+// `to` until the end of `from`, or at most `limit` bytes when `limit` >= 0,
+// inside the kernel where the file systems allow it. `copied` receives the
+// count moved. 0, or the system's error number of the read or write that
+// failed (a write that moves nothing counts as EIO). Any thread.
+int CopyDescriptorBytes(int from, int to, long long limit, long long& copied) noexcept;
+
+// ReadExecutablePath()
+//
+// The file of the running program in the system's form, whatever its
+// length. False, with `path` empty, when it cannot be read. Any thread.
+bool ReadExecutablePath(std::string& path);
+
+// ListDirectory()
+//
+// Every entry name of the directory `path`, "." and ".." included, in the
+// order the system gives. 0 or the system's error number (`names` then
+// empty). Any thread.
+int ListDirectory(const char* path, std::vector<std::string>& names);
+
+// RemoveTree()
+//
+// Removes the directory `path` with everything below it, walking by
+// descriptors so that no current directory changes and a symbolic link is
+// removed as a link, never followed. With `force`, each directory is made
+// writable by its owner before it is emptied. `allRemoved` tells whether
+// every entry went; the result is 0 when `path` itself was removed, else
+// the system's error number of that removal (or of the first failure that
+// kept it). Any thread.
+int RemoveTree(const char* path, bool force, bool& allRemoved);
+
+// FillRandomBytes()
+//
+// Fills `n` bytes with random bytes from the system's generator. False when
+// the system has none to give. Any thread.
+bool FillRandomBytes(void* buffer, std::size_t n) noexcept;
 
 }  // namespace Port::platform

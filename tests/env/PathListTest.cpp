@@ -260,6 +260,31 @@ TEST_F(RootsTest, TryGetInstanceNeverExits) {
   EXPECT_EQ(Entries(Port::VexmarPath::TryGetInstance()), std::vector<std::string>{kRootA});
 }
 
+TEST_F(RootsTest, TryGetInstanceGivesTheTextsGetInstanceWouldPrint) {
+  struct Row {
+    std::optional<std::string> vexmar;
+    std::string problem;
+  };
+  const std::vector<Row> rows = {
+      {std::nullopt, "The VEXMAR environment variable is not set or is empty.\n"},
+      {"", "The VEXMAR environment variable is not set or is empty.\n"},
+      {kMissing, MissingText(kMissing) +
+                     "The VEXMAR environment variable does not point to any directories.  Current setting is "
+                     "VEXMAR=\"" + kMissing + "\"\n"},
+      {kMissing + ";" + kRootA, ""},
+  };
+  for (const Row& row : rows) {
+    SetVariable("VEXMAR", row.vexmar);
+    Port::VexmarPath::Finalize();
+    Port::StringBase<char> problem("stale");
+    testing::internal::CaptureStderr();
+    Port::VexmarPath::TryGetInstance(problem);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::string(problem.GetBuffer()), row.problem) << row.vexmar.value_or("(unset)");
+    EXPECT_EQ(printed, row.problem.empty() ? MissingText(kMissing) : "") << row.vexmar.value_or("(unset)");
+  }
+}
+
 TEST_F(RootsTest, VmrenvKeepsExistingDirectoriesSilently) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(Port::VmrenvPath::GetInstance().size(), 0u);

@@ -12,6 +12,7 @@
 #include "env/VersionImp.h"
 #include "platform/PlatformIdentity.h"
 #include "support/InstallationFixture.h"
+#include "support/ScopedTimeZone.h"
 
 namespace {
 
@@ -89,15 +90,20 @@ TEST_F(VersionTest, ValueOfAnExactDate) {
         << c.name << " at " << (c.date != nullptr ? c.date : "(null)");
 }
 
-TEST(VersionDate, ReadsTheSixWordsOrGivesMinusOne) {
+// Dates are local wall-clock times (the zone word is not read): under the
+// Pacific zone, a summer date is seven hours behind universal time and a
+// winter date eight.
+TEST(VersionDate, ReadsTheSixWordsAsLocalTimeOrGivesMinusOne) {
+  test_support::ScopedTimeZone zone(test_support::kPacificZone);
   const struct {
     const char* text;
     long long expected;
   } cases[] = {
-      {"Fri Jun 08 17:30:00 PDT 2012", Utc(2012, 5, 8, 17, 30, 0)},
-      {"Tue Dec 31 23:59:59 UTC 1999", Utc(1999, 11, 31, 23, 59, 59)},
-      {"Fri Foo 08 17:30:00 PDT 2012", Utc(2012, 0, 8, 17, 30, 0)},  // unknown month: January
-      {"Fri Jun 08 17-30-05 PDT 2012", Utc(2012, 5, 8, 17, 30, 5)},  // any separator character
+      {"Fri Jun 08 17:30:00 PDT 2012", Utc(2012, 5, 9, 0, 30, 0)},
+      {"Fri Jun 08 17:30:00 UTC 2012", Utc(2012, 5, 9, 0, 30, 0)},      // the zone word changes nothing
+      {"Tue Dec 31 23:59:59 UTC 1999", Utc(2000, 0, 1, 7, 59, 59)},
+      {"Fri Foo 08 17:30:00 PDT 2012", Utc(2012, 0, 9, 1, 30, 0)},      // unknown month: January
+      {"Fri Jun 08 17-30-05 PDT 2012", Utc(2012, 5, 9, 0, 30, 5)},      // any separator character
       {"Fri Jun  8 17:30:00 PDT 2012", -1},                           // two blanks
       {"Fri Jun 08 17:30:00 2012", -1},
       {"Fri Jun 08 17:30 PDT 2012", -1},

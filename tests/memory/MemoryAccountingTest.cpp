@@ -21,9 +21,12 @@
 #include "support/NoDispatcher.h"
 
 // The out-of-memory tests need a malloc that gives null for an impossible
-// size, which the address sanitizer does only when asked to.
+// size, which the address and thread sanitizers do only when asked to.
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 #endif
 
 namespace {

@@ -12,11 +12,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "messages/MsgLanguage.h"
 #include "messages/MsgManDefaultImp.h"
 #include "messages/RecordingDispatcher.h"
 #include "platform/Environment.h"
@@ -495,43 +495,15 @@ TEST_F(MsgManDefaultTest, FormatCleansAndBreaks) {
   EXPECT_EQ(count, 0);
 }
 
-TEST(MsgLanguageDeathTest, LanguageFromTheEnvironment) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  struct Row {
-    const char* language;
-    const char* lcAll;
-    const char* lang;
-    bool japanese;
-  };
-  const std::vector<Row> rows = {
-      {nullptr, nullptr, nullptr, false},      {"de:en_US", nullptr, nullptr, false},
-      {"fr", nullptr, nullptr, false},         {"fr:jp", nullptr, nullptr, true},
-      {"japanese", nullptr, nullptr, true},    {"en:japanese", nullptr, nullptr, false},
-      {nullptr, nullptr, "ja_JP.UTF-8", true}, {"", "ja_JP", "C", true},
-      {nullptr, "C", "ja_JP", false},
-  };
-  for (const Row& row : rows) {
-    EXPECT_EXIT(
-        {
-          setEnv("LANGUAGE", row.language);
-          setEnv("LC_ALL", row.lcAll);
-          setEnv("LC_MESSAGES", nullptr);
-          setEnv("LANG", row.lang);
-          const std::string first = Port::detail::MessageLanguage();
-          setEnv("LANGUAGE", row.japanese ? "en" : "jp");
-          const std::string later = Port::detail::MessageLanguage();
-          std::exit(first == later ? (first == "japanese" ? 2 : first == "usenglish" ? 3 : 4) : 5);
-        },
-        ::testing::ExitedWithCode(row.japanese ? 2 : 3), "")
-        << str(row.language) << " " << str(row.lcAll) << " " << str(row.lang);
-  }
-}
-
 TEST(MsgManDefaultDeathTest, JapaneseTextsKeepTheirControlCharacters) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The language is decided once per process, at start-up: the child
+  // process inherits it from here.
+  const char* before = Port::platform::getEnvironmentVariable("LANGUAGE");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  setEnv("LANGUAGE", "japanese");
   EXPECT_EXIT(
       {
-        setEnv("LANGUAGE", "japanese");
         Port_MsgManDefault m;
         int count = 0;
         wchar_t** lines = m.msgFormat(M::MsgError, 1, 80,
@@ -545,6 +517,7 @@ TEST(MsgManDefaultDeathTest, JapaneseTextsKeepTheirControlCharacters) {
         std::exit(kept ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+  setEnv("LANGUAGE", saved ? saved->c_str() : nullptr);
 }
 
 TEST_F(MsgManDefaultTest, MessagesReachTheRightStreamBrokenAtTheWidth) {

@@ -75,7 +75,7 @@ inline ToolRun RunVmrutil(const std::string& dir, const std::string& arguments, 
   const std::string command =
       "cd " + Quoted(dir) +
       " && env -u MYVEXMAR -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG -u VMR_NO_MESSAGE_HEADER "
-      "-u VMR_MAXLINEWIDTH -u VMR_PORTABILITY_MSGMAN_MACRO_SRC VEXMAR=" + Quoted(PORT_DEMO_TREE) + " " + env + " " +
+      "-u VMR_MAXLINEWIDTH -u VMR_PORTABILITY_MSGMAN_MACRO_SRC VEXMAR=" + Quoted(PORT_DEMO_DIR) + " " + env + " " +
       Quoted(PORT_VMRUTIL) + " " + arguments + " <" + Quoted(in) + " >" + Quoted(out) + " 2>" + Quoted(err);
   ToolRun run;
   const int raw = std::system(command.c_str());

@@ -21,6 +21,11 @@ constexpr const char* kRevision = "$Revision: 1.4 $";
 
 }  // namespace
 
+UT_TIMER& runTimer() {
+  static UT_TIMER timer;
+  return timer;
+}
+
 Port_MsgManData& say(int line) { return Port_MsgManData::createObject(kModule, kSource, line, kRevision); }
 
 const char* argText(const UT_CMDARGS& args, short i) { return args.getarg(static_cast<short>(i + 1))->getargtxt(); }
@@ -40,10 +45,22 @@ struct SubCommand {
 };
 
 constexpr SubCommand kSubCommands[] = {
-    {"info", "(info)", &vmrutil::runInfo},
+    {"info", "(info [-find <name>])", &vmrutil::runInfo},
     {"msgs", "(msgs <module>)", &vmrutil::runMsgs},
+    {"run", "(run [-timeout <seconds:1,86400>] <command> {<argument>})", &vmrutil::runRun},
+    {"halt", "(halt list)", &vmrutil::runHalt},
+    {"halt", "(halt send <tool>)", &vmrutil::runHalt},
     {"say", "(say error|warning|info|status|debug|internal|fatal|userfatal <text>)", &vmrutil::runSay},
+    {"times", "(times)", &vmrutil::runTimes},
     {"grep", "(grep [-i] [-n] [-c] <pattern> {<file>})", &vmrutil::runGrep},
+    {"pack", "(pack [-mime] [-encrypt] <in> <out>)", &vmrutil::runPack},
+    {"unpack", "(unpack <in> <out>)", &vmrutil::runUnpack},
+    {"zip", "(zip list <archive>)", &vmrutil::runZip},
+    {"zip", "(zip cat <archive> <member>)", &vmrutil::runZip},
+    {"reg", "(reg get <key> [<value>]) | (reg set <key> <value> <data> [-int]) | (reg delete <key> [<value>])",
+     &vmrutil::runReg},
+    {"host", "(host <name>)", &vmrutil::runHost},
+    {"uuid", "(uuid)", &vmrutil::runUuid},
 };
 
 std::string formatString() {
@@ -65,10 +82,17 @@ const SubCommand* findSubCommand(const char* name) {
 
 bool isSwitchLike(const char* word) { return word[0] == '-' || word[0] == '+'; }
 
-}  // namespace
+// Every run is reported to the run statistics: its start here, its end with
+// the exit status (a fatal message ends the process before that).
+int finishRun(int status) {
+  if (status == 0)
+    Port::RunStats::Record();
+  else
+    Port::RunStats::RecordWithError(static_cast<SvcI::IRunStatisticsErrorCode>(status));
+  return status;
+}
 
-int main(int argc, char** argv) {
-  std::setlocale(LC_CTYPE, "");  // messages in the console's encoding
+int runTool(int argc, char** argv) {
   UT_CMDOPCODES ops(formatString().c_str());
   const int count = argc > 1 ? argc - 1 : 0;
   const char** words = const_cast<const char**>(argv + 1);
@@ -87,4 +111,13 @@ int main(int argc, char** argv) {
   if (args.iserror()) return 2;
   if (args.gaveusage()) return count > 0 ? 0 : 2;  // -help, or nothing to do
   return findSubCommand(args.getarg(0)->getargtxt())->run(args);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "");  // messages in the console's encoding
+  vmrutil::runTimer().reset();
+  Port::RunStats::Start();
+  return finishRun(runTool(argc, argv));
 }

@@ -110,6 +110,21 @@ class VexmarPath {
   // and exits as above. Any thread.
   static PathList TryGetInstance();
 
+  // TryGetInstance(problem)
+  //
+  // As TryGetInstance(); when GetInstance would end the process, `problem`
+  // also receives the texts it would print (the missing directories, then
+  // the reason), and otherwise the empty text. Any thread.
+  static PathList TryGetInstance(StringBase<char>& problem);
+
+  // PersonalRoot()
+  //
+  // The personal root as the list takes it: the normalised value of
+  // "MYVEXMAR" when it names an existing directory, else the empty text.
+  // Reads the environment at each call, reports nothing, never exits. Any
+  // thread.
+  static StringBase<char> PersonalRoot();
+
   // Finalize()
   //
   // Destroys the list, so that the next GetInstance reads the environment

@@ -187,8 +187,8 @@ char* strenc(char* text);
 // value (name=) removes the variable. The environment keeps its own copy of
 // the name and value, so `text` may be freed or changed afterwards. Returns 0
 // on success and -1 with errno set otherwise (EINVAL for a null text, one
-// without '=' or with an empty name; ENOMEM). Changes are process-wide and not
-// synchronised with readers of the environment on other threads.
+// without '=' or with an empty name; ENOMEM). Changes are process-wide; they
+// take the library's environment lock, as its readers do.
 int putenv(const char* text);
 
 // wcsbreak()

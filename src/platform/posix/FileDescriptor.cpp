@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/IoFault.h"
+
 namespace Port::platform {
 
 namespace {
@@ -24,6 +26,19 @@ int SystemFlags(int flags) {
   if (flags & OpenFlag::Truncate) system |= O_TRUNC;
   if (flags & OpenFlag::Exclusive) system |= O_EXCL;
   return system;
+}
+
+// One write(2), or what an injected fault makes of it.
+ssize_t WriteOnce(int fd, const char* p, std::size_t n) {
+  const IoFault fault = askIoFault(IoCall::Write, n);
+  if (fault.allowed == 0) {
+    errno = fault.error;
+    return -1;
+  }
+  if (fault.allowed > 0 && static_cast<unsigned long long>(fault.allowed) < n) {
+    n = static_cast<std::size_t>(fault.allowed);
+  }
+  return ::write(fd, p, n);
 }
 
 }  // namespace
@@ -61,7 +76,7 @@ long long writeDescriptor(int fd, const void* buffer, std::size_t n) noexcept {
   const char* p = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < n) {
-    const ssize_t put = ::write(fd, p + done, n - done);
+    const ssize_t put = WriteOnce(fd, p + done, n - done);
     if (put < 0) {
       if (errno == EINTR) continue;
       break;
@@ -93,6 +108,11 @@ long long descriptorSize(int fd) noexcept {
 }
 
 bool syncDescriptor(int fd) noexcept {
+  const IoFault fault = askIoFault(IoCall::Sync, 0);
+  if (fault.allowed >= 0) {
+    errno = fault.error;
+    return false;
+  }
   int rc;
   do {
     rc = ::fsync(fd);
@@ -102,8 +122,13 @@ bool syncDescriptor(int fd) noexcept {
 }
 
 int closeDescriptor(int fd) noexcept {
+  const IoFault fault = askIoFault(IoCall::Close, 0);
   // POSIX leaves the descriptor closed even when close reports EINTR.
   const int rc = ::close(fd);
+  if (fault.allowed >= 0) {
+    errno = fault.error;
+    return -1;
+  }
   return (rc != 0 && errno == EINTR) ? 0 : rc;
 }
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,6 +123,69 @@ int ProbeReadOneByte(const char* path) noexcept {
 }
 
 int CurrentProcessId() noexcept { return static_cast<int>(::getpid()); }
+
+namespace {
+
+void Describe(const struct stat& st, FileInfo& info) {
+  if (S_ISREG(st.st_mode)) {
+    info.kind = FileKind::Regular;
+  } else if (S_ISDIR(st.st_mode)) {
+    info.kind = FileKind::Directory;
+  } else {
+    info.kind = FileKind::Other;
+  }
+  info.isLink = S_ISLNK(st.st_mode);
+  info.size = static_cast<long long>(st.st_size);
+  info.modified = static_cast<long long>(st.st_mtim.tv_sec);
+  info.permissions = static_cast<unsigned>(st.st_mode & 07777);
+  info.device = static_cast<unsigned long long>(st.st_dev);
+  info.inode = static_cast<unsigned long long>(st.st_ino);
+}
+
+}  // namespace
+
+int FileInfoOf(const char* path, FileInfo& info, bool followLinks) noexcept {
+  struct stat st {};
+  const int rc = followLinks ? ::stat(path, &st) : ::lstat(path, &st);
+  if (rc != 0) return errno;
+  Describe(st, info);
+  return 0;
+}
+
+int DescriptorInfo(int fd, FileInfo& info) noexcept {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  Describe(st, info);
+  return 0;
+}
+
+bool ReadExecutablePath(std::string& path) {
+  for (std::size_t size = 256; size <= kLargestDirectoryBuffer; size *= 2) {
+    path.assign(size, '\0');
+    const ssize_t got = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (got < 0) break;
+    if (static_cast<std::size_t>(got) < path.size()) {
+      path.resize(static_cast<std::size_t>(got));
+      return true;
+    }
+  }
+  path.clear();
+  return false;
+}
+
+bool FillRandomBytes(void* buffer, std::size_t n) noexcept {
+  auto* p = static_cast<unsigned char*>(buffer);
+  while (n > 0) {
+    const ssize_t got = ::getrandom(p, n, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += got;
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
 
 }  // namespace Port::platform
 

@@ -1,0 +1,176 @@
+// FastMem.h
+//
+// UT_PORT_FASTMEM, a pool of fixed-size elements carved from blocks of many
+// elements each: a class with many small instances makes one heap call per
+// block instead of one per object. Released elements go back to their block;
+// an emptied block goes back to the heap unless it is the pool's only one.
+// Every pool is listed in a process-wide registry, so report_usage can show
+// the occupancy of all of them.
+//
+//   static UT_PORT_FASTMEM pool(sizeof(Node), 256, "Node");
+//   Node* n = new (pool.getnewptr()) Node;
+//   n->~Node();  pool.freeptr(n);
+#pragma once
+
+class Port_ThrMutex;
+
+namespace Port::detail {
+class FastMemIndex;
+}  // namespace Port::detail
+
+// UT_STATOBJ
+//
+// The base of the library's statistics objects: one name pointer, which the
+// object does not own (the pools pass the literal "UT_PORT_FASTMEM"). It is
+// destroyed only as part of the derived object, never through a base pointer.
+class UT_STATOBJ {
+ public:
+  explicit UT_STATOBJ(const char* name) : name_(name) {}
+
+  // The name given to the constructor (may be null).
+  const char* statobj_name() const { return name_; }
+
+ protected:
+  ~UT_STATOBJ() = default;
+  UT_STATOBJ(const UT_STATOBJ&) = default;
+  UT_STATOBJ& operator=(const UT_STATOBJ&) = default;
+
+ private:
+  const char* name_;
+};
+
+// UT_PORT_FM_BLOCK_HEAD
+//
+// The head of one block of a pool, allocated apart from the block's storage.
+// `free` is the first free element (null when the block is full); a free
+// element holds the address of the next free element of its block in its
+// first 8 bytes. `prev` links back to the block before it in the pool's list
+// (null for the first), so that a block moves to the front without a walk.
+struct UT_PORT_FM_BLOCK_HEAD {
+  UT_PORT_FM_BLOCK_HEAD* next;
+  void* free;
+  char* memory;
+  unsigned long long num_used;
+  UT_PORT_FM_BLOCK_HEAD* prev;
+};
+
+// UT_PORT_FASTMEM
+//
+// A pool of elements of elem_size bytes, elem_cnt to a block. The element
+// size is the requested size rounded up to a multiple of 4 and at least 8
+// (the free-list link lives in the element); a count of 0 is taken as 1.
+// Elements lie elem_size bytes apart from an aligned block start, so an
+// element size that is no multiple of 8 (12, 20, ...) gives elements that are
+// only 4-byte aligned: request a multiple of the alignment an object needs.
+// The block that served the latest request or release sits at the front of
+// the list, so allocation and release are constant time while it serves
+// them; a release into another block finds it through an address index.
+//
+// A pool is not locked: one thread uses it at a time, or its owner locks
+// around it. Construction and destruction may run on any threads at once
+// (the registry has its own lock). Not copyable. When a block cannot be
+// allocated, the library's out-of-memory report ends the process (code 19).
+// Releasing an address that is no element in use of the pool is fatal, with
+// code 19 (source "basutfstmem").
+class UT_PORT_FASTMEM : public UT_STATOBJ {
+ public:
+  // Sets the sizes and registers the pool; no block is allocated yet.
+  // `classname` is the caller's text, shown by dump (may be null); the pool
+  // keeps the pointer, so the text must outlive it.
+  UT_PORT_FASTMEM(unsigned long long elemSize, unsigned long long elemCnt, const char* classname);
+
+  // Frees every block and removes the pool from the registry. Elements
+  // still in use become invalid.
+  ~UT_PORT_FASTMEM();
+
+  UT_PORT_FASTMEM(const UT_PORT_FASTMEM&) = delete;
+  UT_PORT_FASTMEM& operator=(const UT_PORT_FASTMEM&) = delete;
+
+  // getnewptr()
+  //
+  // A free element of elem_size bytes, never null. Its content is not
+  // cleared. The serving block moves to the front of the list; a full pool
+  // grows by one block.
+  void* getnewptr();
+
+  // freeptr()
+  //
+  // Returns the element `p`, which getnewptr of this pool gave, to its
+  // block. A pool that never allocated ends the process with "Unable to free
+  // as memory was not allocated.\n"; an address that is no element start of
+  // a block, or lies in a block with no element in use, with "Tried to
+  // delete a pointer not in list.\n".
+  void freeptr(void* p) { int_free(p); }
+
+  // fastmem_verify()
+  //
+  // Kept for old callers: checks nothing and returns 0.
+  int fastmem_verify();
+
+  // dump()
+  //
+  // Writes the pool's sizes and the use of each block in list order to the
+  // standard output, then flushes it.
+  void dump() const;
+
+  // report_usage()
+  //
+  // dump() of every live pool in the order they were constructed. Takes the
+  // registry's lock, so pools may come and go meanwhile on other threads;
+  // the pools it shows must not be in use while it reads them.
+  static void report_usage();
+
+  // set_global_debug(), get_global_debug()
+  //
+  // Write and read the process-wide debug value (0 at start) under its
+  // mutex; a failed lock throws Port_ThrException. The pools do not read it.
+  static void set_global_debug(int value);
+  static int get_global_debug();
+
+  // The pool's state, for callers and tests.
+  const UT_PORT_FM_BLOCK_HEAD* get_blocks() const { return blocks; }
+  unsigned long long get_elem_size() const { return elem_size; }
+  unsigned long long get_elem_cnt() const { return elem_cnt; }
+  unsigned long long get_block_size() const { return block_size; }
+  const char* get_classname() const { return classname; }
+
+ private:
+  void int_free(void* p);
+  [[noreturn]] void abort();
+
+  // The debug value and its mutex. The mutex is made on first use and never
+  // destroyed, so pools constructed or destroyed by static objects of any
+  // unit may use it.
+  static int global_debug;
+  static Port_ThrMutex& global_mutex();
+
+  void* getnewptrSlow();
+  void freeSlow(void* p);
+  UT_PORT_FM_BLOCK_HEAD* newBlock();
+  void releaseBlock(UT_PORT_FM_BLOCK_HEAD* block);
+  UT_PORT_FM_BLOCK_HEAD* holderOf(const void* p) const;
+  void appendBlock(UT_PORT_FM_BLOCK_HEAD* block);
+  void unlinkBlock(UT_PORT_FM_BLOCK_HEAD* block);
+  void moveToFront(UT_PORT_FM_BLOCK_HEAD* block);
+  void* popElement(UT_PORT_FM_BLOCK_HEAD* block);
+
+  UT_PORT_FM_BLOCK_HEAD* blocks;
+  unsigned long long elem_size;
+  unsigned long long elem_cnt;
+  unsigned long long block_size;
+  const char* classname;
+
+  bool isElementStart(unsigned long long offset) const;
+
+  // Beside the list: its last block (appends), the number of blocks with a
+  // free element (a full pool grows without a walk), and the address index.
+  UT_PORT_FM_BLOCK_HEAD* last_ = nullptr;
+  unsigned long long blocksWithFree_ = 0;
+  Port::detail::FastMemIndex* index_ = nullptr;
+  // elem_size as 2^shift × an odd factor, with the factor's inverse mod 2^64
+  // and its limit: whether an offset is a whole number of elements, without
+  // a division on every release.
+  unsigned int elemShift_ = 0;
+  unsigned long long oddInverse_ = 1;
+  unsigned long long oddLimit_ = ~0ULL;
+};

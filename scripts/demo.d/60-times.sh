@@ -1,0 +1,3 @@
+# vmrutil times: the clock, this run's processor and elapsed time, run statistics.
+echo "\$ vmrutil times"
+"$tool" times

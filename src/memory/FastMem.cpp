@@ -1,0 +1,288 @@
+#include "vexmar/memory/FastMem.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "memory/FastMemIndex.h"
+#include "memory/FastMemRegistry.h"
+#include "memory/MemoryManager.h"
+#include "vexmar/foundation/Thread.h"
+#include "vexmar/messages/MsgManData.h"
+
+namespace {
+
+constexpr const char* kModule = "Portability";
+constexpr const char* kSource = "basutfstmem";
+constexpr const char* kRevision = "$Revision: 1.1 $";
+constexpr int kFatalCode = 19;
+
+// A free element keeps the address of the next one in its first bytes.
+constexpr unsigned long long kMinElemSize = sizeof(void*);
+
+[[noreturn]] void issuePoolFatal(int line, const char* message) {
+  Port_MsgManData::createObject(kModule, kSource, line, kRevision).issueFatal(kFatalCode, message);
+}
+
+// The requested size rounded up to a multiple of 4 (5, 6 and 7 give 8), and
+// never below the link a free element holds. A size too large to round keeps
+// its value; no block of it can be had.
+unsigned long long roundedElemSize(unsigned long long size) {
+  if (size < kMinElemSize) return kMinElemSize;
+  if (size % 4 == 0 || size > ~0ULL - 4) return size;
+  return (size + 4) & ~3ULL;
+}
+
+// elem_size × elem_cnt; a product past 64 bits saturates, which no
+// allocation can satisfy.
+unsigned long long blockBytes(unsigned long long elemSize, unsigned long long elemCnt) {
+  unsigned long long bytes = 0;
+  return __builtin_mul_overflow(elemSize, elemCnt, &bytes) ? ~0ULL : bytes;
+}
+
+// Elements of a size that is a multiple of 4 but not of 8 are only 4-byte
+// aligned, so the link is copied rather than read through a void**.
+void* loadLink(const void* element) {
+  void* link = nullptr;
+  std::memcpy(&link, element, sizeof link);
+  return link;
+}
+
+void storeLink(void* element, const void* link) { std::memcpy(element, &link, sizeof link); }
+
+std::uintptr_t addressOf(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+// used × 100 / total, truncated, without overflow of the product.
+unsigned long long percentOf(unsigned long long used, unsigned long long total) {
+  __extension__ typedef unsigned __int128 Wide;
+  return total == 0 ? 0 : static_cast<unsigned long long>(static_cast<Wide>(used) * 100 / total);
+}
+
+}  // namespace
+
+int UT_PORT_FASTMEM::global_debug = 0;
+
+Port_ThrMutex& UT_PORT_FASTMEM::global_mutex() {
+  static Port_ThrMutex* mutex = new Port_ThrMutex();
+  return *mutex;
+}
+
+UT_PORT_FASTMEM::UT_PORT_FASTMEM(unsigned long long elemSize, unsigned long long elemCnt,
+                                 const char* name)
+    : UT_STATOBJ("UT_PORT_FASTMEM"),
+      blocks(nullptr),
+      elem_size(roundedElemSize(elemSize)),
+      // A count of 0 would make every block empty and growth endless.
+      elem_cnt(elemCnt == 0 ? 1 : elemCnt),
+      block_size(blockBytes(elem_size, elem_cnt)),
+      classname(name) {
+  elemShift_ = static_cast<unsigned int>(__builtin_ctzll(elem_size));
+  const unsigned long long odd = elem_size >> elemShift_;
+  // Newton's iteration doubles the correct low bits of the inverse each step:
+  // 3, 6, 12, 24, 48, 96.
+  unsigned long long inverse = odd;
+  for (int i = 0; i < 5; ++i) inverse *= 2 - odd * inverse;
+  oddInverse_ = inverse;
+  oddLimit_ = ~0ULL / odd;
+  Port::detail::FastMemRegistry::add(this);
+}
+
+// An odd d divides n exactly when n × d⁻¹ (mod 2^64) is at most (2^64 - 1) / d.
+inline bool UT_PORT_FASTMEM::isElementStart(unsigned long long offset) const {
+  const unsigned long long lowMask = (1ULL << elemShift_) - 1;
+  return (offset & lowMask) == 0 && (offset >> elemShift_) * oddInverse_ <= oddLimit_;
+}
+
+UT_PORT_FASTMEM::~UT_PORT_FASTMEM() {
+  // Out of the registry first, so that no report reads the blocks below.
+  Port::detail::FastMemRegistry::remove(this);
+  UT_PORT_FM_BLOCK_HEAD* block = blocks;
+  while (block != nullptr) {
+    UT_PORT_FM_BLOCK_HEAD* next = block->next;
+    delete[] block->memory;
+    delete block;
+    block = next;
+  }
+  delete index_;
+}
+
+// A new block with every element chained to the next in address order,
+// entered in the index but not yet linked into the list. Failing memory
+// takes the library's out-of-memory report, which ends the process.
+UT_PORT_FM_BLOCK_HEAD* UT_PORT_FASTMEM::newBlock() {
+  if (block_size > static_cast<unsigned long long>(PTRDIFF_MAX))
+    Port::detail::MemoryManager::OutOfMemory();
+  char* memory = new (std::nothrow) char[block_size];
+  auto* block = memory != nullptr ? new (std::nothrow) UT_PORT_FM_BLOCK_HEAD : nullptr;
+  if (block == nullptr) {
+    delete[] memory;
+    Port::detail::MemoryManager::OutOfMemory();
+  }
+  char* last = memory + (elem_cnt - 1) * elem_size;
+  for (char* element = memory; element != last; element += elem_size)
+    storeLink(element, element + elem_size);
+  storeLink(last, nullptr);
+  *block = UT_PORT_FM_BLOCK_HEAD{nullptr, memory, memory, 0, nullptr};
+  if (index_ == nullptr) index_ = new Port::detail::FastMemIndex(block_size);
+  index_->insert(block);
+  ++blocksWithFree_;
+  return block;
+}
+
+void UT_PORT_FASTMEM::releaseBlock(UT_PORT_FM_BLOCK_HEAD* block) {
+  unlinkBlock(block);
+  index_->erase(block);
+  if (block->free != nullptr) --blocksWithFree_;
+  delete[] block->memory;
+  delete block;
+}
+
+// The list helpers are inline so that the hot paths make no call through the
+// library's symbol table.
+inline void UT_PORT_FASTMEM::appendBlock(UT_PORT_FM_BLOCK_HEAD* block) {
+  block->prev = last_;
+  block->next = nullptr;
+  if (last_ != nullptr) last_->next = block;
+  else blocks = block;
+  last_ = block;
+}
+
+inline void UT_PORT_FASTMEM::unlinkBlock(UT_PORT_FM_BLOCK_HEAD* block) {
+  if (block->prev != nullptr) block->prev->next = block->next;
+  else blocks = block->next;
+  if (block->next != nullptr) block->next->prev = block->prev;
+  else last_ = block->prev;
+  block->next = block->prev = nullptr;
+}
+
+inline void UT_PORT_FASTMEM::moveToFront(UT_PORT_FM_BLOCK_HEAD* block) {
+  if (block == blocks) return;
+  unlinkBlock(block);
+  block->next = blocks;
+  if (blocks != nullptr) blocks->prev = block;
+  else last_ = block;
+  blocks = block;
+}
+
+inline void* UT_PORT_FASTMEM::popElement(UT_PORT_FM_BLOCK_HEAD* block) {
+  void* element = block->free;
+  block->free = loadLink(element);
+  ++block->num_used;
+  if (block->free == nullptr) --blocksWithFree_;
+  return element;
+}
+
+// The common case first and alone, so that it needs no stack frame: the
+// front block has an element to give and keeps one after it.
+void* UT_PORT_FASTMEM::getnewptr() {
+  UT_PORT_FM_BLOCK_HEAD* front = blocks;
+  if (front != nullptr && front->free != nullptr) {
+    void* element = front->free;
+    void* next = loadLink(element);
+    if (next != nullptr) {
+      front->free = next;
+      ++front->num_used;
+      return element;
+    }
+  }
+  return getnewptrSlow();
+}
+
+void* UT_PORT_FASTMEM::getnewptrSlow() {
+  if (blocks == nullptr) appendBlock(newBlock());
+  if (blocks->free != nullptr) return popElement(blocks);
+  // The first block of the list with a free element serves and moves to the
+  // front; with none, a new block is appended and serves. The count tells
+  // which case it is before any walk.
+  UT_PORT_FM_BLOCK_HEAD* block = nullptr;
+  if (blocksWithFree_ == 0) {
+    block = newBlock();
+    appendBlock(block);
+  } else {
+    block = blocks->next;
+    while (block->free == nullptr) block = block->next;
+  }
+  moveToFront(block);
+  return popElement(block);
+}
+
+inline UT_PORT_FM_BLOCK_HEAD* UT_PORT_FASTMEM::holderOf(const void* p) const {
+  const std::uintptr_t address = addressOf(p);
+  const std::uintptr_t front = addressOf(blocks->memory);
+  if (address >= front && address - front < block_size) return blocks;
+  return index_->find(p);
+}
+
+// The common case first and alone: an element of the front block that
+// neither fills an empty free list nor empties the block.
+void UT_PORT_FASTMEM::int_free(void* p) {
+  UT_PORT_FM_BLOCK_HEAD* front = blocks;
+  if (front != nullptr) {
+    // Below the block the difference wraps and fails the size test.
+    const unsigned long long offset = addressOf(p) - addressOf(front->memory);
+    if (offset < block_size && isElementStart(offset) && front->num_used > 1 &&
+        front->free != nullptr) {
+      storeLink(p, front->free);
+      front->free = p;
+      --front->num_used;
+      return;
+    }
+  }
+  freeSlow(p);
+}
+
+void UT_PORT_FASTMEM::freeSlow(void* p) {
+  if (blocks == nullptr) issuePoolFatal(__LINE__, "Unable to free as memory was not allocated.\n");
+  UT_PORT_FM_BLOCK_HEAD* block = holderOf(p);
+  // An address inside an element, or into a block with nothing handed out,
+  // would chain a bogus element into the free list.
+  if (block == nullptr || !isElementStart(addressOf(p) - addressOf(block->memory)) ||
+      block->num_used == 0)
+    issuePoolFatal(__LINE__, "Tried to delete a pointer not in list.\n");
+  moveToFront(block);
+  if (block->free == nullptr) ++blocksWithFree_;
+  storeLink(p, block->free);
+  block->free = p;
+  --block->num_used;
+  if (block->num_used == 0 && block->next != nullptr) releaseBlock(block);
+}
+
+int UT_PORT_FASTMEM::fastmem_verify() { return 0; }
+
+void UT_PORT_FASTMEM::dump() const {
+  std::printf("UT_PORT_FASTMEM::classname  = %s\n", classname != nullptr ? classname : "NULL");
+  std::printf("UT_PORT_FASTMEM::elem_size  = %llu\n", elem_size);
+  std::printf("UT_PORT_FASTMEM::elem_cnt   = %llu\n", elem_cnt);
+  std::printf("UT_PORT_FASTMEM::block_size = %llu\n", block_size);
+  if (blocks == nullptr) {
+    std::printf("   No blocks allocated.\n");
+  } else {
+    unsigned long long number = 0;
+    unsigned long long used = 0;
+    for (const UT_PORT_FM_BLOCK_HEAD* block = blocks; block != nullptr; block = block->next) {
+      std::printf("   Block %llu:  num_used = %llu\n", number++, block->num_used);
+      used += block->num_used;
+    }
+    const unsigned long long total = number * elem_cnt;
+    std::printf("   Total used:  %llu / %llu (%llu%%)\n", used, total, percentOf(used, total));
+  }
+  std::fflush(stdout);
+}
+
+void UT_PORT_FASTMEM::report_usage() {
+  Port::detail::FastMemRegistry::forEach([](const UT_PORT_FASTMEM& pool) { pool.dump(); });
+}
+
+void UT_PORT_FASTMEM::set_global_debug(int value) {
+  Port_ThrGuard<Port_ThrMutex> guard(global_mutex());
+  global_debug = value;
+}
+
+int UT_PORT_FASTMEM::get_global_debug() {
+  Port_ThrGuard<Port_ThrMutex> guard(global_mutex());
+  return global_debug;
+}
+
+void UT_PORT_FASTMEM::abort() { std::abort(); }
