@@ -101,4 +101,5 @@ class Port_MsgManData {
   char* file_;
   int line_;
   char* revision_;
+  char* copies_;  // the block that holds the three copies
 };
