@@ -22,9 +22,12 @@ void Check(bool ok) {
 
 const std::string& Folder() {
   static const std::string dir = [] {
-    char name[] = "/tmp/fuzz_fileencode_XXXXXX";
-    Check(::mkdtemp(name) != nullptr);
-    return std::string(name);
+    // Memory-backed when the machine has it: the target writes files per input.
+    char shm[] = "/dev/shm/fuzz_fileencode_XXXXXX";
+    if (::mkdtemp(shm) != nullptr) return std::string(shm);
+    char tmp[] = "/tmp/fuzz_fileencode_XXXXXX";
+    Check(::mkdtemp(tmp) != nullptr);
+    return std::string(tmp);
   }();
   return dir;
 }
