@@ -10,6 +10,8 @@
 //   run.Run("cc -c file.c");
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include "vexmar/process/Process.h"
 
 class Port_ProcessImp;
@@ -26,7 +28,7 @@ class Port_ProcessImp;
 // and non-empty (read once per process) the output is read in pieces of up
 // to 16384 bytes, each passed on, only carriage returns before a line feed
 // removed. One thread uses an object at a time. Not copyable.
-class Port_Process {
+class PORT_API Port_Process {
  public:
   using PROCESS_STATUS = Port::Process::PROCESS_STATUS;
   using enum Port::Process::PROCESS_STATUS;
