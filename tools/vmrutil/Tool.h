@@ -33,5 +33,6 @@ int runMsgs(const UT_CMDARGS& args);
 int runRun(const UT_CMDARGS& args);
 int runSay(const UT_CMDARGS& args);
 int runTimes(const UT_CMDARGS& args);
+int runWatch(const UT_CMDARGS& args);
 
 }  // namespace vmrutil

@@ -52,6 +52,7 @@ constexpr SubCommand kSubCommands[] = {
     {"halt", "(halt send <tool>)", &vmrutil::runHalt},
     {"say", "(say error|warning|info|status|debug|internal|fatal|userfatal <text>)", &vmrutil::runSay},
     {"times", "(times)", &vmrutil::runTimes},
+    {"watch", "(watch [-log <file>] <file>)", &vmrutil::runWatch},
 };
 
 std::string formatString() {
