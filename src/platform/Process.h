@@ -6,6 +6,8 @@
 // of -1 (or false) and the system's error number, never by raising a signal.
 #pragma once
 
+#include "platform/ErrorText.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -97,9 +99,6 @@ std::vector<std::pair<int, int>> ProcessParents();
 
 // The program name of a process (its command name), empty when unknown.
 std::string ProcessName(int pid);
-
-// The system's text for an error number, empty when it has none.
-std::string ErrorText(int error);
 
 // Waits for a process that was started without waiting, on a thread of its
 // own, so that it does not stay behind as a zombie.

@@ -8,6 +8,8 @@
 // it; failures give the system's error number.
 #pragma once
 
+#include "platform/ErrorText.h"
+
 #include <string>
 #include <string_view>
 

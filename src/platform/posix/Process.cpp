@@ -295,13 +295,6 @@ std::string ProcessName(int pid) {
   return name;
 }
 
-std::string ErrorText(int error) {
-  char buffer[256];
-  const char* text = strerror_r(error, buffer, sizeof buffer);
-  if (text == nullptr || std::strncmp(text, "Unknown error", 13) == 0) return std::string();
-  return text;
-}
-
 void ReapInBackground(int pid) {
   try {
     std::thread([pid] {
