@@ -5,12 +5,14 @@
 // number of matching lines instead. -i folds the case of the pattern and of
 // each line as the library's case-blind comparisons do (the C library's
 // tolower). Exit 0 when a line matched, 1 when none did, 2 after an error;
-// a file that cannot be read is reported and the search goes on.
+// a file that cannot be read is reported and the search goes on. A large
+// file shows the search's progress on standard error (ProgressDisplay).
 #include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "ProgressDisplay.h"
 #include "Tool.h"
 #include "vexmar/Portability.h"
 #include "vexmar/streams/Stream.h"
@@ -23,16 +25,6 @@ namespace {
 // the kernel copies it in and the search reads it.
 constexpr std::size_t kChunk = std::size_t{128} << 10;
 constexpr std::size_t kOutputFlush = std::size_t{1} << 16;
-
-// Where a progress display plugs in: the search reports each file it starts
-// with its size when known (-1 otherwise), the bytes it has searched so far,
-// and the end of the file. Nothing is shown until a display is attached here.
-class SearchProgress {
- public:
-  void startFile(const char* /*name*/, long long /*size*/) {}
-  void advance(unsigned long long /*searchedBytes*/) {}
-  void finishFile() {}
-};
 
 struct Options {
   bool foldCase = false;
@@ -163,7 +155,7 @@ class FileSearch {
         name_(name) {}
 
   // False when the input could not be read to its end.
-  bool run(Port::Stream& in, SearchProgress& progress) {
+  bool run(Port::Stream& in, ProgressDisplay& progress) {
     // buffer_[0, have) holds the start of a line whose end is still to come,
     // then the bytes read after it.
     std::size_t have = 0;
@@ -291,13 +283,15 @@ int runGrep(const UT_CMDARGS& args) {
   options.showNames = files.size() > 1;
 
   Output out;
-  SearchProgress progress;
   bool anyMatch = false;
   bool anyError = false;
-  auto searchOne = [&](Port::Stream& in, const char* name) {
+  // A file of known size shows the search's progress (on standard error,
+  // for large files only).
+  auto searchOne = [&](Port::Stream& in, const char* name, long long size) {
+    ProgressDisplay progress("Searching", size > 0 ? static_cast<unsigned long long>(size) : 0);
     FileSearch search(re, facts, options, out, name);
     const bool whole = search.run(in, progress);
-    progress.finishFile();
+    progress.finish();
     if (options.countOnly) {
       if (options.showNames) out.add(std::string(name) + ":");
       out.add(std::to_string(search.matched()) + "\n");
@@ -312,8 +306,7 @@ int runGrep(const UT_CMDARGS& args) {
 
   if (files.empty()) {
     Port::Stream in(0, Port::Stream::Read);
-    progress.startFile("(standard input)", -1);
-    searchOne(in, "(standard input)");
+    searchOne(in, "(standard input)", -1);
   }
   for (const char* name : files) {
     Port::Stream::clearerror();
@@ -324,8 +317,7 @@ int runGrep(const UT_CMDARGS& args) {
       anyError = true;
       continue;
     }
-    progress.startFile(name, in.getsize());
-    searchOne(in, name);
+    searchOne(in, name, in.getsize());
   }
   out.flush();
   if (anyError) return 2;
