@@ -2,13 +2,14 @@
 //
 // The implementation object of Port_MsgManDefault: settings, counters, type
 // switches and their mutexes, the header-line builder and the console writer.
-// Also the line-end rule of console output, which the stream manager applies
-// to its streams as well.
+// Also the line-end rule and the narrow conversion of console output, which
+// the stream manager applies to its streams as well.
 #pragma once
 
 #include <atomic>
 #include <cstdarg>
 #include <map>
+#include <string>
 
 #include "vexmar/foundation/Thread.h"
 #include "vexmar/messages/MsgManDefault.h"
@@ -23,6 +24,10 @@ namespace Port::detail {
 // Null lines count as empty.
 bool MsgLineTakesNewline(Port_MsgMan::MsgType type, const wchar_t* const* lines, int count,
                          int index);
+
+// Appends `text` to `out` in the narrow encoding the console gets (nothing
+// for null): what the managers write to their narrow streams.
+void AppendNarrow(std::string& out, const wchar_t* text);
 
 // Whether the type is fatal or user fatal: always on, written even by a
 // disabled manager, shown in a message box by graphical tools.
@@ -134,6 +139,7 @@ class Port_MsgManDefaultImp {
   virtual bool isMsgOn(MsgType type) const;
 
  private:
+  void writeDirect(MsgType type, const wchar_t* text);
   // The counters in the order of their getters.
   enum Counter { kStat, kErr, kWarn, kInfo, kInt, kFatal, kUserFatal, kDbg, kCounters };
 

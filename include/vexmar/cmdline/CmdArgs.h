@@ -11,8 +11,17 @@
 //   if (!args.iserror() && args.findsw("-o")) use(args.getsw("-o", 0)->getargtxt(0));
 #pragma once
 
+#include <memory>
+
+#include "vexmar/cmdline/CmdOpcodes.h"
+#include "vexmar/foundation/Export.h"
+
 class UT_CMDOPCODES;
 class UT_CMDCHK;
+
+namespace Port {
+class PathList;
+}  // namespace Port
 
 namespace Port::detail {
 struct CmdArgRecord;
@@ -28,7 +37,7 @@ struct CmdArgsAccess;
 // numbers; numbers beyond 32 bits are clamped to the 32-bit range), and its
 // index in the word vector. Not copyable; read from any thread while no
 // thread changes it.
-class UT_CMDARGINFO {
+class PORT_API UT_CMDARGINFO {
  public:
   UT_CMDARGINFO();
   ~UT_CMDARGINFO();
@@ -59,7 +68,7 @@ class UT_CMDARGINFO {
 // One switch: its name with its sign, its index in the word vector and its
 // arguments. Out-of-range argument indexes give null or 0. Not copyable; read
 // from any thread while no thread changes it.
-class UT_CMDSWINFO {
+class PORT_API UT_CMDSWINFO {
  public:
   UT_CMDSWINFO();
   ~UT_CMDSWINFO();
@@ -90,7 +99,7 @@ class UT_CMDSWINFO {
 // gave-usage flags, the two cursors and the full command line. The matcher
 // fills it; it owns everything it points at. Not copyable; one thread at a
 // time.
-class UT_ARGINFO {
+class PORT_API UT_ARGINFO {
  public:
   UT_ARGINFO();
   ~UT_ARGINFO();
@@ -122,11 +131,53 @@ class UT_ARGINFO {
 // as messages with the usage line and leave iserror() true. Indexes count
 // positions in the word vector; the visible entries start at the cursors
 // that shift() and shiftsw() move. Not copyable; one thread at a time.
-class UT_CMDARGS {
+class PORT_API UT_CMDARGS {
  public:
   // Matches `count` words of `vector` against `ops`. The object is in error
   // when `ops` is null or in error, or when the words do not fit.
   UT_CMDARGS(int count, const char** vector, UT_CMDOPCODES* ops);
+
+  // The general constructors do a tool's whole command-line start-up:
+  // record the command line, drop the program name (unless kNoProgramName),
+  // expand "-f" command files (unless kNoCommandFiles), obtain the
+  // installation roots (which ends the process with 11 or 13 when they are
+  // unusable, unless kNoInstallation), compile `format` (a format error is
+  // fatal), match, and, when help was asked for or the line is wrong, print
+  // the usage line and the tool's help file "<first word of format>.usg"
+  // from the installation (or call `help` when there is none). With both
+  // banner texts, the release banner follows a valid line unless
+  // "-intstyle" was given. The object is in error when the line does not fit
+  // the format, when any command file failed, or when the line holds more
+  // than 32767 words. With kNoInstallation and an unusable installation no
+  // help file is searched and no banner printed.
+  using HelpFn = void (*)();
+  using TopicHelpFn = void (*)(const char* topic);
+  static constexpr unsigned short kNoProgramName = 1;
+  static constexpr unsigned short kNoCommandFiles = 2;
+  static constexpr unsigned short kNoInstallation = 4;
+
+  UT_CMDARGS(int count, const char** vector, const char* format, HelpFn help, unsigned short flags);
+  UT_CMDARGS(const char* bannerName, const char* bannerRelease, int count, const char** vector,
+             const char* format, HelpFn help, unsigned short flags);
+  // The handler receives the command-line error in place of the error
+  // message; it is destroyed before the constructor returns.
+  UT_CMDARGS(int count, const char** vector, const char* format,
+             std::unique_ptr<Port::CmdargErrHandler> handler, HelpFn help, unsigned short flags);
+  // The topic variant: with a help word and a second word left, no file is
+  // searched and `help` receives the second word (a copy valid during the
+  // call); otherwise the general help file is printed, and nothing is called
+  // when there is none.
+  UT_CMDARGS(int count, const char** vector, const char* bannerName, const char* bannerRelease,
+             const char* format, TopicHelpFn help, unsigned short flags);
+
+  // printhelpfile()
+  //
+  // Searches the installation roots for the help file `name` as the general
+  // help is searched (<root>/base/msgs/<language>/<name>, then
+  // <root>/data/<name>) and prints it as help files are printed. False when
+  // none is found or `name` is null or holds a separator or is "." or "..".
+  // Without usable installation roots it finds nothing (never exits).
+  static unsigned char printhelpfile(const char* name);
   virtual ~UT_CMDARGS();
   UT_CMDARGS(const UT_CMDARGS&) = delete;
   UT_CMDARGS& operator=(const UT_CMDARGS&) = delete;
@@ -175,6 +226,12 @@ class UT_CMDARGS {
  private:
   friend class UT_CMDCHK;
   void setcmdline(int count, const char** vector);
+  // Steps of the general constructors.
+  void start(const char* bannerName, const char* bannerRelease, int count, const char** vector,
+             const char* format, std::unique_ptr<Port::CmdargErrHandler> handler, HelpFn help,
+             TopicHelpFn topicHelp, bool topicVariant, unsigned short flags);
+  void printHelp(const Port::PathList* roots, const char* format, int wordsLeft, const char* second,
+                 HelpFn help, TopicHelpFn topicHelp, bool topicVariant);
 
   UT_ARGINFO* info_;
 };
