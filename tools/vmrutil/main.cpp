@@ -63,14 +63,16 @@ constexpr SubCommand kSubCommands[] = {
     {"unpack", "(unpack <in> <out>)", &vmrutil::runUnpack},
     {"zip", "(zip list <archive>)", &vmrutil::runZip},
     {"zip", "(zip cat <archive> <member>)", &vmrutil::runZip},
-    {"reg", "(reg get <key> [<value>]) | (reg set <key> <value> <data> [-int]) | (reg delete <key> [<value>])",
-     &vmrutil::runReg},
+    {"reg", "(reg get <key> [<value>])", &vmrutil::runReg},
+    {"reg", "(reg set <key> <value> <data> [-int])", &vmrutil::runReg},
+    {"reg", "(reg delete <key> [<value>])", &vmrutil::runReg},
     {"host", "(host <name>)", &vmrutil::runHost},
     {"uuid", "(uuid)", &vmrutil::runUuid},
     {"watch", "(watch [-log <file>] <file>)", &vmrutil::runWatch},
 };
 
-// Every group also takes the hidden switch "-intstyle".
+// Every group also takes the hidden switch "-intstyle"; a row holds one
+// group, so that each gets it.
 std::string formatString() {
   std::string format = "vmrutil";
   const char* separator = " ";
