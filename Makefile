@@ -47,5 +47,14 @@ fuzz: setup
 	@cmake --build $(FUZZBUILD) -j $(JOBS)
 	@bash scripts/fuzz $(FUZZBUILD) $(FUZZ_SECONDS)
 
+# Installs under $(PREFIX) (below $(DESTDIR) when that is set).
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, in $(BUILD)/package.
+deb: build
+	@cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/package/*.deb
+
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD) $(TSANBUILD)

@@ -36,7 +36,7 @@ void TextOurs(benchmark::State& state) {
     id.GetAsString(out);
     benchmark::DoNotOptimize(out.GetBuffer());
   }
-  state.counters["max_ratio"] = 3.0;
+  state.counters["max_ratio"] = 1.0;
 }
 BENCHMARK(TextOurs)->Name("xuid_text/ours");
 

@@ -258,13 +258,12 @@ bool isAscii(const char* text) {
 // narrow ones widened (ASCII directly, anything else through the locale).
 void appendText(std::wstring& out, const wchar_t* begin, const wchar_t* end) { out.append(begin, end); }
 void appendText(std::wstring& out, const char* begin, const char* end) {
-  wchar_t chunk[128];
   const char* p = begin;
-  while (p != end && static_cast<unsigned char>(*p) < 0x80) {
-    std::size_t n = 0;
-    while (p != end && n < std::size(chunk) && static_cast<unsigned char>(*p) < 0x80) chunk[n++] = static_cast<wchar_t>(*p++);
-    out.append(chunk, n);
-  }
+  while (p != end && static_cast<unsigned char>(*p) < 0x80) ++p;
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(p - begin));
+  wchar_t* to = out.data() + at;
+  for (const char* q = begin; q != p; ++q) *to++ = static_cast<wchar_t>(*q);
   if (p != end) out += Widen(std::string(p, end).c_str());
 }
 

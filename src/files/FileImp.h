@@ -6,6 +6,7 @@
 // directory chosen at start-up.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -114,6 +115,65 @@ std::string WithoutTrailingSeparators(const char* name);
 
 // The full name of a FileName, as the FileName forms pass it on.
 std::string FullNameOf(const FileName& name);
+
+// --- Writing a file anew (FileReplace.cpp) ------------------------------------
+
+// How ReplaceFile sets the new file's permissions and time.
+struct ReplaceOptions {
+  int permissions = -1;     // permission bits; -1: those of the old target, else the default
+  long long modified = -1;  // modification time; -1: now
+};
+
+// ReplaceFile()
+//
+// Writes a new `target` (system form) without ever losing the old one: the
+// bytes go into a new file beside it ("vmr_<pid>_<random>" in the same
+// folder, readable by the owner only while it is written), which replaces
+// the target by an atomic rename once `write` (given the descriptor) and
+// the close succeeded. On any failure the new file is removed and the
+// target is as it was. 0 or the error number.
+template <class Write>
+int ReplaceFile(const std::string& target, const ReplaceOptions& options, Write write);
+
+// The pieces ReplaceFile is made of. OpenInPlace answers 0 with `fd` -1
+// for a target to replace; for an existing device or pipe, which is no file
+// to replace, it opens it for writing (fd set); EISDIR for a directory.
+int OpenInPlace(const std::string& target, int& fd);
+int CloseInPlace(int fd, int error);
+int CreateBeside(const std::string& target, std::string& temporary, int& fd, int& defaultPermissions);
+int FinishReplace(const std::string& target, const std::string& temporary, int fd, int error,
+                  const ReplaceOptions& options, int defaultPermissions);
+
+template <class Write>
+int ReplaceFile(const std::string& target, const ReplaceOptions& options, Write write) {
+  int fd = -1;
+  if (const int error = OpenInPlace(target, fd); error != 0) return error;
+  if (fd >= 0) {
+    int error = 0;
+    try {
+      error = write(fd);
+    } catch (...) {
+      CloseInPlace(fd, ENOMEM);
+      throw;
+    }
+    return CloseInPlace(fd, error);
+  }
+  std::string temporary;
+  int defaults = 0;
+  if (const int error = CreateBeside(target, temporary, fd, defaults); error != 0) return error;
+  int error = 0;
+  try {
+    error = write(fd);
+  } catch (...) {
+    FinishReplace(target, temporary, fd, ENOMEM, options, defaults);
+    throw;
+  }
+  return FinishReplace(target, temporary, fd, error, options, defaults);
+}
+
+// Appends random lower-case letters and digits to `out`; false when the
+// system gives no random bytes (FileTemp.cpp).
+bool AppendRandomLetters(std::string& out, int count);
 
 // Closes every stream still in the open-files table (FileOpen.cpp).
 void CloseOpenFiles(FileState& state);

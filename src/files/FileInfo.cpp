@@ -10,6 +10,7 @@
 #include "vexmar/files/File.h"
 #include "vexmar/messages/MsgManData.h"
 #include "vexmar/streams/FormatLibrary.h"
+#include "vexmar/time/Time.h"
 
 namespace Port {
 
@@ -89,6 +90,28 @@ bool File::getdatetime(const char* name, long long& time) {
   return true;
 }
 
+bool File::asciidatetime(const long long& time, char* buf) {
+  if (buf == nullptr) return false;
+  if (UT_TIME::CTime_r(&time, buf) == nullptr) {
+    std::strcpy(buf, "?");
+    detail::SetFileError(EOVERFLOW);  // no calendar date for this time
+    return false;
+  }
+  const std::size_t length = std::strlen(buf);
+  if (length > 0 && buf[length - 1] == '\n') buf[length - 1] = '\0';
+  return true;
+}
+
+bool File::asciidatetime(const char* name, char* buf) {
+  if (buf == nullptr) return false;
+  long long time = 0;
+  if (!getdatetime(name, time)) {
+    std::strcpy(buf, "?");
+    return false;
+  }
+  return asciidatetime(time, buf);
+}
+
 FileName File::get_exe_filename() {
   std::string path;
   if (!platform::ReadExecutablePath(path)) return FileName();
@@ -131,6 +154,9 @@ long long File::getsize_noopen(const FileName& name) {
 }
 bool File::getdatetime(const FileName& name, long long& time) {
   return getdatetime(detail::FullNameOf(name).c_str(), time);
+}
+bool File::asciidatetime(const FileName& name, char* buf) {
+  return asciidatetime(detail::FullNameOf(name).c_str(), buf);
 }
 bool File::is_zv_format(const FileName& name) {
   return is_zv_format(detail::FullNameOf(name).c_str());

@@ -28,9 +28,9 @@ char* CopyOf(const std::string& text) {
   return copy;
 }
 
-// Appends `count` random letters and digits; false when the system gives
-// no random bytes.
-bool AppendRandomLetters(std::string& out, int count) {
+}  // namespace
+
+bool detail::AppendRandomLetters(std::string& out, int count) {
   unsigned char bytes[64];
   while (count > 0) {
     if (!platform::FillRandomBytes(bytes, sizeof bytes)) return false;
@@ -43,6 +43,8 @@ bool AppendRandomLetters(std::string& out, int count) {
   }
   return true;
 }
+
+namespace {
 
 // A new name of no existing file in the temporary directory, '/' as
 // separator; "" with the error stored when none can be made.
@@ -57,7 +59,7 @@ std::string MakeTemporaryName() {
   head += "vmr_" + std::to_string(platform::CurrentProcessId()) + "_";
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string name = head;
-    if (!AppendRandomLetters(name, kRandomLetters)) {
+    if (!detail::AppendRandomLetters(name, kRandomLetters)) {
       detail::SetFileError(errno != 0 ? errno : EIO);
       return std::string();
     }

@@ -7,13 +7,16 @@
 #include <cwchar>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
+#include "messages/MsgLineWriter.h"
 #include "platform/Environment.h"
 #include "platform/MessageBox.h"
 #include "vexmar/env/Env.h"
 #include "vexmar/foundation/CString.h"
 #include "vexmar/foundation/Exception.h"
 #include "vexmar/messages/MsgDispatcher.h"
+#include "vexmar/messages/MsgManDefault.h"
 
 namespace {
 
@@ -65,9 +68,11 @@ bool isUnprintable(wchar_t c) {
 }
 
 bool hasUnprintable(const wchar_t* text) {
-  for (; *text != L'\0'; ++text)
-    if (isUnprintable(*text)) return true;
-  return false;
+  // Without an early exit, so that the test runs over many characters at once.
+  const std::size_t n = std::wcslen(text);
+  bool any = false;
+  for (std::size_t i = 0; i < n; ++i) any |= isUnprintable(text[i]);
+  return any;
 }
 
 bool endsWithNewline(const wchar_t* text) {
@@ -186,19 +191,17 @@ struct Message {
   const char* revision;
 };
 
-// The one header line of a message of a type 0 to 8.
-std::wstring headerLine(const Message& m, bool noHeader, bool source) {
-  std::wstring out;
-  out.reserve(std::wcslen(m.text) + 96);
+// The one header line of a message of a type 0 to 8, appended to `out`.
+void headerLine(std::wstring& out, const Message& m, bool noHeader, bool source) {
   switch (m.type) {
     case Port_MsgMan::MsgStatus:
       out += m.text;
-      return out;
+      return;
     case Port_MsgMan::MsgDebug:
       appendHeader(out, m.type);
       out += L" - ";
       out += m.text;
-      return out;
+      return;
     default:
       break;
   }
@@ -239,7 +242,6 @@ std::wstring headerLine(const Message& m, bool noHeader, bool source) {
   }
   out += m.text;
   appendTrailer(out, m.type);
-  return out;
 }
 
 // The decimal value as atoi reads it, kept within the range of int.
@@ -256,6 +258,78 @@ int initialWidth() {
   const int width = readInt(value);
   return width > kDefaultWidth ? width : kDefaultWidth;
 }
+
+// The text as msgFormat breaks it: unchanged (most texts, without a copy),
+// or cleaned into `copy` as the type and the clean flag ask.
+const wchar_t* cleanedText(MsgType type, unsigned char clean, const wchar_t* text, std::wstring& copy) {
+  const bool ownLines = endsEveryLine(type);
+  enum { kAsItIs, kFold, kBlankControls, kDropNewline } change = kAsItIs;
+  if (clean != 0) {
+    if (ownLines)
+      change = kFold;
+    else if (std::strcmp(Port_Env::GetLang(), "usenglish") == 0 && hasUnprintable(text))
+      change = kBlankControls;
+  } else if (ownLines && endsWithNewline(text)) {
+    change = kDropNewline;
+  }
+  if (change == kAsItIs) return text;
+  copy = text;
+  switch (change) {
+    case kFold:
+      Port::wcsclean(copy.data());
+      copy.resize(std::wcslen(copy.c_str()));
+      break;
+    case kBlankControls:
+      for (wchar_t& c : copy)
+        if (isUnprintable(c)) c = L' ';
+      break;
+    default:
+      copy.pop_back();
+      break;
+  }
+  return copy.c_str();
+}
+
+int lineIndent(MsgType type) { return type == Port_MsgMan::MsgStatus ? 0 : 3; }
+
+// A per-thread buffer that keeps its room between messages; a nested use
+// (a manager that issues while it writes) takes a buffer of its own.
+template <class Text>
+class ScratchText {
+ public:
+  ScratchText() : slot_(slot()) {
+    if (slot_.inUse) {
+      text_ = &own_;
+    } else {
+      slot_.inUse = true;
+      text_ = &slot_.text;
+      text_->clear();
+    }
+  }
+  ~ScratchText() {
+    if (text_ != &slot_.text) return;
+    if (text_->capacity() > kKeep) Text().swap(*text_);
+    slot_.inUse = false;
+  }
+  ScratchText(const ScratchText&) = delete;
+  ScratchText& operator=(const ScratchText&) = delete;
+  Text& operator*() { return *text_; }
+  Text* operator->() { return text_; }
+
+ private:
+  static constexpr std::size_t kKeep = 16384;
+  struct Slot {
+    Text text;
+    bool inUse = false;
+  };
+  static Slot& slot() {
+    thread_local Slot s;
+    return s;
+  }
+  Slot& slot_;
+  Text own_;
+  Text* text_;
+};
 
 // Frees the lines of msgFormat also when output throws.
 class LineArray {
@@ -378,12 +452,12 @@ void Port_MsgManDefaultImp::output(MsgType type, const wchar_t** lines, int coun
   if (lines != nullptr && count > 0) {
     // One write for the whole message, so that an unbuffered stream gets it in
     // one piece.
-    std::string text;
+    ScratchText<std::string> text;
     for (int i = 0; i < count; ++i) {
-      Port::detail::AppendNarrow(text, lines[i]);
-      if (Port::detail::MsgLineTakesNewline(type, lines, count, i)) text.push_back('\n');
+      Port::detail::AppendNarrow(*text, lines[i]);
+      if (Port::detail::MsgLineTakesNewline(type, lines, count, i)) text->push_back('\n');
     }
-    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stream);
+    if (!text->empty()) std::fwrite(text->data(), 1, text->size(), stream);
   }
   std::fflush(stream);
 }
@@ -398,11 +472,29 @@ void Port_MsgManDefaultImp::msgWrite(MsgType type, const wchar_t* text) {
     Port::platform::ShowErrorBox(kCaption, narrow.c_str());
     return;
   }
+  if (typeid(*owner_) == typeid(Port_MsgManDefault)) {
+    writeDirect(type, text);
+    return;
+  }
   int count = 0;
   wchar_t** broken =
       owner_->msgFormat(type, owner_->getClean(), owner_->getMaxLineWidth(), text, &count);
   const LineArray lines(broken, count);
   owner_->output(type, lines.get(), lines.count());
+}
+
+// msgFormat and output in one pass, for a manager that replaces neither:
+// the same bytes, without building the lines, in one write.
+void Port_MsgManDefaultImp::writeDirect(MsgType type, const wchar_t* text) {
+  if (!owner_->isMsgOn(type)) return;
+  FILE* stream =
+      (type == Port_MsgMan::MsgStatus || type == Port_MsgMan::MsgDebug) ? stdout : stderr;
+  std::wstring copy;
+  const wchar_t* cleaned = cleanedText(type, owner_->getClean(), text, copy);
+  ScratchText<std::string> narrow;
+  Port::detail::AppendBrokenLines(*narrow, type, cleaned, owner_->getMaxLineWidth(), lineIndent(type));
+  if (!narrow->empty()) std::fwrite(narrow->data(), 1, narrow->size(), stream);
+  std::fflush(stream);
 }
 
 wchar_t** Port_MsgManDefaultImp::msgFormat(MsgType type, unsigned char clean, int width,
@@ -411,35 +503,8 @@ wchar_t** Port_MsgManDefaultImp::msgFormat(MsgType type, unsigned char clean, in
   int* lines = count != nullptr ? count : &unused;
   *lines = 0;
   if (text == nullptr) return nullptr;
-  const int indent = type == Port_MsgMan::MsgStatus ? 0 : 3;
-  const bool ownLines = endsEveryLine(type);
-  enum { kAsItIs, kFold, kBlankControls, kDropNewline } change = kAsItIs;
-  if (clean != 0) {
-    if (ownLines)
-      change = kFold;
-    else if (std::strcmp(Port_Env::GetLang(), "usenglish") == 0 && hasUnprintable(text))
-      change = kBlankControls;
-  } else if (ownLines && endsWithNewline(text)) {
-    change = kDropNewline;
-  }
-  // Most texts need no change and are broken without a copy.
-  if (change == kAsItIs) return Port::wcsbreak(text, width, lines, indent);
-
-  std::wstring copy = text;
-  switch (change) {
-    case kFold:
-      Port::wcsclean(copy.data());
-      copy.resize(std::wcslen(copy.c_str()));
-      break;
-    case kBlankControls:
-      for (wchar_t& c : copy)
-        if (isUnprintable(c)) c = L' ';
-      break;
-    default:
-      copy.pop_back();
-      break;
-  }
-  return Port::wcsbreak(copy.c_str(), width, lines, indent);
+  std::wstring copy;
+  return Port::wcsbreak(cleanedText(type, clean, text, copy), width, lines, lineIndent(type));
 }
 
 void Port_MsgManDefaultImp::flush() {
@@ -454,10 +519,10 @@ void Port_MsgManDefaultImp::msgMessage(MsgType type, const wchar_t* text, int nu
                                        const char* revision) {
   if (text == nullptr || !owner_->isMsgOn(type) || !isMessageType(type)) return;
   const bool source = Port::platform::isEnvironmentVariableSet(kSourceSwitch);
-  const std::wstring header =
-      headerLine(Message{type, text, num, module, file, line, revision}, noHeader_, source);
+  ScratchText<std::wstring> header;
+  headerLine(*header, Message{type, text, num, module, file, line, revision}, noHeader_, source);
   countMessage(type);
-  owner_->msgWrite(type, header.c_str());
+  owner_->msgWrite(type, header->c_str());
   owner_->flush();
 }
 

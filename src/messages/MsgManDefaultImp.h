@@ -139,6 +139,7 @@ class Port_MsgManDefaultImp {
   virtual bool isMsgOn(MsgType type) const;
 
  private:
+  void writeDirect(MsgType type, const wchar_t* text);
   // The counters in the order of their getters.
   enum Counter { kStat, kErr, kWarn, kInfo, kInt, kFatal, kUserFatal, kDbg, kCounters };
 

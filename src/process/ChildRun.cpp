@@ -87,22 +87,23 @@ int StartChild(const std::vector<std::string>& args, bool captureOutput, bool pi
   return 0;
 }
 
-bool DrainOutput(Child& child, std::string& into) {
+bool DrainOutput(Child& child, std::string& into, std::size_t limit) {
   if (child.outputRead < 0 || child.eof) return true;
-  char buffer[kReadBlock];
-  for (;;) {
-    const long long got = platform::ReadSome(child.outputRead, buffer, sizeof buffer);
-    if (got > 0) {
-      into.append(buffer, static_cast<std::size_t>(got));
-      if (static_cast<std::size_t>(got) < sizeof buffer) return true;
-      continue;
-    }
+  const std::size_t start = into.size();
+  while (into.size() - start < limit) {
+    // Read straight into the text: no second copy of the output.
+    const std::size_t at = into.size();
+    into.resize(at + kReadBlock);
+    const long long got = platform::ReadSome(child.outputRead, into.data() + at, kReadBlock);
+    into.resize(at + static_cast<std::size_t>(got > 0 ? got : 0));
     if (got == 0) {
       child.eof = true;
       return true;
     }
-    return errno == EAGAIN || errno == EWOULDBLOCK;
+    if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+    if (static_cast<std::size_t>(got) < kReadBlock) return true;
   }
+  return true;
 }
 
 void CloseChild(Child& child) {

@@ -31,10 +31,13 @@ struct Child {
 // standard input. 0, or the error number (nothing is left open).
 int StartChild(const std::vector<std::string>& args, bool captureOutput, bool pipeStdin, Child& child);
 
-// Reads what the output pipe holds now, appending it to `into`; never waits
-// for the end of the pipe (a descendant may hold it open). False on a read
-// error.
-bool DrainOutput(Child& child, std::string& into);
+// Reads what the output pipe holds now, appending it to `into`, until the
+// pipe is empty or `limit` bytes came in; never waits for the end of the
+// pipe (a descendant may hold it open). False on a read error.
+bool DrainOutput(Child& child, std::string& into, std::size_t limit = static_cast<std::size_t>(-1));
+
+// How much one step passes on at most while a child writes without pause.
+constexpr std::size_t kPassOnLimit = 256 * 1024;
 
 // Closes the parent's pipe ends and the process descriptor.
 void CloseChild(Child& child);

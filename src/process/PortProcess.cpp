@@ -113,7 +113,7 @@ Port_Process::PROCESS_STATUS Port_Process::Run(char const* command) {
       ok = PassOnInBlocks(child, dispatch);
     } else {
       std::string text;
-      ok = Port::detail::DrainOutput(child, text);
+      ok = Port::detail::DrainOutput(child, text, passOn ? Port::detail::kPassOnLimit : static_cast<std::size_t>(-1));
       if (passOn) {
         Port::detail::RemoveCarriageReturns(text);
         if (!text.empty() || event == Port::platform::WaitEvent::TimedOut) dispatch(text);

@@ -80,7 +80,7 @@ Process::PROCESS_STATUS WatchChild(Watch& watch) {
       break;
     }
     if (receiver != nullptr) {
-      if (!DrainOutput(watch.child, pending)) {
+      if (!DrainOutput(watch.child, pending, passOn ? kPassOnLimit : static_cast<std::size_t>(-1))) {
         failed = true;
         failure = errno;
         break;

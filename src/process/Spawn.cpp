@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "platform/Environment.h"
-#include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "process/CmdLine.h"
 #include "process/SpawnImp.h"
+#include "vexmar/files/File.h"
 #include "vexmar/foundation/CString.h"
 #include "vexmar/foundation/Thread.h"
 #include "vexmar/messages/MsgManData.h"
@@ -33,11 +33,6 @@ Port_ThrThreadData<ErrorBuffer*>& ErrorBuffers() {
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-bool IsRegularFile(const std::string& path) {
-  Port::platform::FileKind kind{};
-  return Port::platform::FileStatus(path.c_str(), kind) == 0 && kind == Port::platform::FileKind::Regular;
-}
 
 // Runs the program to its end: 0 and its exit code, or the error number.
 int SpawnAndWait(const char* program, const char* const* argv, bool searchPath, int& exitCode) {
@@ -182,7 +177,7 @@ int UT_SPAWNIMP::runToEnd(int argc, const char* const* argv) {
       if (candidate.empty()) continue;
       if (candidate.back() != '/') candidate += '/';
       candidate += argv[0];
-      if (!IsRegularFile(candidate)) continue;
+      if (!Port::File::isfile(candidate.c_str())) continue;
       e = SpawnAndWait(candidate.c_str(), args.data(), false, code);
       if (e != EACCES) break;
     }

@@ -64,6 +64,7 @@ class Matcher {
       stop = Match(0, begin_);
       return stop != kNoMatch;
     }
+    if (SearchesByRest()) return SearchByRest(start, stop);
     for (std::size_t p = NextCandidate(begin_); p <= end_; p = NextCandidate(p)) {
       std::size_t next = p + 1;
       const std::size_t m = nodes_[0].quantifier != 0 ? MatchFirstRepeat(p, next) : Match(0, p);
@@ -78,6 +79,42 @@ class Matcher {
   }
 
  private:
+  // A first element repeated with '*' or '+' whose rest needs a character
+  // that the element does not take: from any start the element's run ends
+  // at the first character it does not take, and only there can the rest
+  // begin. So the rest's own first characters are what the search looks for.
+  bool SearchesByRest() const {
+    const RegexpNode& first = nodes_[0];
+    return (first.quantifier == kWordStar || first.quantifier == kWordPlus) && first.restOnlyAfterRun &&
+           !nodes_[1].leadOptional;
+  }
+
+  // The leftmost match of such a program. A start p ends its run at some q
+  // and then matches exactly when the rest matches from q; later starts end
+  // their runs at the same or later q. So the first q, in text order, where
+  // the rest matches and that some start reaches gives the leftmost match,
+  // which starts where the run of the element before q begins (for '+' the
+  // run must hold a character). Runs ending at different q are disjoint, so
+  // every character is looked at a bounded number of times.
+  bool SearchByRest(std::size_t& start, std::size_t& stop) {
+    const RegexpNode& first = nodes_[0];
+    const ByteSet& lead = nodes_[1].lead;
+    const bool needsOne = first.quantifier == kWordPlus;
+    for (std::size_t q = begin_; q < end_; ++q) {
+      if (!lead.Has(text_[q])) continue;
+      std::size_t p = q;
+      while (p > begin_ && first.takes.Has(text_[p - 1])) --p;
+      if (needsOne && p == q) continue;
+      const std::size_t m = Match(1, q);
+      if (m != kNoMatch) {
+        start = p;
+        stop = m;
+        return true;
+      }
+    }
+    return false;
+  }
+
   // False when nodes[i..] cannot match from p, judged by the next character.
   bool MayStart(std::size_t i, std::size_t p) const {
     const RegexpNode& node = nodes_[i];

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "platform/Process.h"
 #include "platform/StoreFile.h"
 #include "system/RegistryFormat.h"
 #include "vexmar/messages/MsgManData.h"

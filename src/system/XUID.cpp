@@ -60,13 +60,27 @@ bool DecodeTextForm(const char* text, unsigned long long& high, unsigned long lo
 
 // Writes the `digits` low hexadecimal digits of `value` in upper case and
 // returns the place after them.
-char* PutHex(char* out, unsigned long long value, int digits) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  for (int i = digits - 1; i >= 0; --i) {
-    out[i] = kDigits[value & 0xFu];
-    value >>= 4;
+// The two upper-case hexadecimal digits of every byte value.
+struct HexPairs {
+  char digits[512];
+  constexpr HexPairs() : digits() {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    for (int b = 0; b < 256; ++b) {
+      digits[2 * b] = kHex[b >> 4];
+      digits[2 * b + 1] = kHex[b & 0xF];
+    }
   }
-  return out + digits;
+};
+constexpr HexPairs kHexPairs;
+
+// Writes the `bytes` low bytes of `value`, most significant first, as
+// two digits each.
+char* PutHexBytes(char* out, unsigned long long value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) {
+    std::memcpy(out + 2 * i, kHexPairs.digits + 2 * (value & 0xFFu), 2);
+    value >>= 8;
+  }
+  return out + 2 * bytes;
 }
 
 [[noreturn]] void ThrowBadText(const char* text) {
@@ -163,15 +177,15 @@ void XUID::GetAsString(StringBase<char>& out) const {
   char text[kFormLength];
   char* p = text;
   *p++ = '{';
-  p = PutHex(p, high_ >> 32, 8);
+  p = PutHexBytes(p, high_ >> 32, 4);
   *p++ = '-';
-  p = PutHex(p, high_ >> 16, 4);
+  p = PutHexBytes(p, high_ >> 16, 2);
   *p++ = '-';
-  p = PutHex(p, high_, 4);
+  p = PutHexBytes(p, high_, 2);
   *p++ = '-';
-  p = PutHex(p, low_ >> 48, 4);
+  p = PutHexBytes(p, low_ >> 48, 2);
   *p++ = '-';
-  p = PutHex(p, low_, 12);
+  p = PutHexBytes(p, low_, 6);
   *p = '}';
   out.Assign(text, kFormLength);
 }

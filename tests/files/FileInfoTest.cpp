@@ -6,10 +6,13 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "FileTree.h"
 #include "vexmar/files/File.h"
+#include "vexmar/system/Random.h"
+#include "vexmar/time/Time.h"
 
 namespace {
 
@@ -230,6 +233,82 @@ TEST_F(FileInfoTest, PlainFilesAreNoContainers) {
   EXPECT_EQ(File::get_zv_version(name.c_str()), "");
   EXPECT_FALSE(File::is_zv_format(0));
   File::dumpopenfiles();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileInfoTest, ModificationTimeAsText) {
+  const std::string name = Make("t", "x");
+  const long long when = 1234567890;
+  const struct timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+  char expected[UT_TIME::kTextSize];
+  ASSERT_NE(UT_TIME::CTime_r(&when, expected), nullptr);
+  expected[24] = '\0';  // without the line feed
+  char buf[UT_TIME::kTextSize];
+  EXPECT_TRUE(File::asciidatetime(name.c_str(), buf));
+  EXPECT_STREQ(buf, expected);
+  EXPECT_EQ(std::strlen(buf), 24U);
+  EXPECT_TRUE(File::asciidatetime(Port::FileName(name.c_str()), buf));
+  EXPECT_STREQ(buf, expected);
+  EXPECT_TRUE(File::asciidatetime(when, buf));
+  EXPECT_STREQ(buf, expected);
+
+  File::clearerror();
+  EXPECT_FALSE(File::asciidatetime(Path("missing").c_str(), buf));
+  EXPECT_STREQ(buf, "?");
+  EXPECT_EQ(File::geterror(), ENOENT);
+  const long long never = 0x7fffffffffffffffLL;
+  EXPECT_FALSE(File::asciidatetime(never, buf));
+  EXPECT_STREQ(buf, "?");
+  EXPECT_FALSE(File::asciidatetime(name.c_str(), nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileInfoTest, CanwriteNeverWritesThroughAPlantedProbeName) {
+  // The first probe names of the sequence are taken by a link to someone's
+  // file and by a folder: the probe moves on, and both stay as they were.
+  std::filesystem::create_directory(Path("dir"));
+  const std::string victim = Make("victim", "untouched");
+  const struct timespec past[2] = {{1000, 0}, {1000, 0}};
+  ::utimensat(AT_FDCWD, victim.c_str(), past, 0);
+  unsigned int state = 1;
+  char first[64], second[64];
+  std::snprintf(first, sizeof first, "vmr_%d_%d", ::getpid(), Port_Random::Rand_r(&state));
+  std::snprintf(second, sizeof second, "vmr_%d_%d", ::getpid(), Port_Random::Rand_r(&state));
+  std::filesystem::create_symlink(victim, Path("dir/") + first);
+  std::filesystem::create_directory(Path("dir/") + second);
+  File::clearerror();
+  EXPECT_TRUE(File::canwrite(Path("dir").c_str()));
+  EXPECT_EQ(File::geterror(), 0);
+  EXPECT_EQ(Contents(victim), "untouched");
+  struct stat st {};
+  ASSERT_EQ(::stat(victim.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, 1000) << "the link's target was not opened for writing";
+  EXPECT_EQ(Names("dir"), (std::vector<std::string>{first, second})) << "no probe left";
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("dir/") + first));
+
+  // A folder taken as the first name alone: the next name is probed.
+  std::filesystem::remove(Path("dir/") + first);
+  std::filesystem::rename(Path("dir/") + second, Path("dir/") + first);
+  EXPECT_TRUE(File::canwrite(Path("dir").c_str()));
+  EXPECT_EQ(File::geterror(), 0);
+
+  // A folder nobody may write, whose probe name leads to a writable file,
+  // is still no writable folder.
+  if (PermissionsBind()) {
+    std::filesystem::remove(Path("dir/") + first);
+    std::filesystem::create_symlink(victim, Path("dir/") + first);
+    ::chmod(Path("dir").c_str(), 0555);
+    EXPECT_FALSE(File::canwrite(Path("dir").c_str()));
+    EXPECT_EQ(File::geterror(), EACCES);
+    ::chmod(Path("dir").c_str(), 0755);
+  }
 }
 
 }  // namespace

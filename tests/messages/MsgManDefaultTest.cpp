@@ -753,3 +753,68 @@ TEST_F(MsgManDefaultTest, GraphicalToolsShowFatalMessagesInABox) {
 }
 
 }  // namespace
+
+namespace {
+
+// A manager that only passes its writing on to the default one: the lines
+// are built by msgFormat and written by output, step by step.
+class StepByStep : public Port_MsgManDefault {
+ public:
+  void output(MsgType type, const wchar_t** lines, int count) override {
+    Port_MsgManDefault::output(type, lines, count);
+  }
+};
+
+// The default manager writes a message in one pass; the bytes must be those
+// of msgFormat followed by output, for every kind of text, width and type.
+TEST_F(MsgManDefaultTest, OnePassWritingGivesTheBytesOfFormatThenOutput) {
+  const std::wstring texts[] = {
+      L"",
+      L"\n",
+      L"\n\n",
+      L"short\n",
+      L"no newline",
+      L"Cannot open file 'design.v' for reading.\n",
+      L"one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen\n",
+      L"averyveryveryveryveryverylongwordwithoutanyblankatallthatmustbecutsomewhereinthemiddle ok\n",
+      L"first line\nsecond line\n",
+      L"para one\n\npara three\n",
+      L"blank next\n   \nafter blanks\n",
+      L"tabs\tand  double  blanks   between words that wrap around the width of the line here\n",
+      L"trailing blanks   \n",
+      L"  leading blanks and a line that is long enough to be broken into two pieces at least\n",
+      L"caf\u00e9 cr\u00e8me \u20ac and more words so that the line has to be broken somewhere\n",
+      L"control\x01char\x7f and C1 \x85 characters\n",
+      L"ends without newline but is long enough to be broken into two lines by the breaker",
+      L"\n  indented after a newline\n",
+      L"x\n\n\n",
+  };
+  const M::MsgType types[] = {M::MsgError,    M::MsgWarning, M::MsgStatus, M::MsgDebug,
+                              M::MsgInternal, M::MsgInfo,    M::MsgException};
+  const int widths[] = {80, 20, 3, 1, 0};
+  setlocale(LC_CTYPE, "C.UTF-8");
+  for (const int width : widths) {
+    for (const unsigned char clean : {1, 0}) {
+      Port_MsgManDefault direct;
+      StepByStep steps;
+      for (Port_MsgManDefault* m : {static_cast<Port_MsgManDefault*>(&direct), static_cast<Port_MsgManDefault*>(&steps)}) {
+        m->setMaxLineWidth(width);
+        m->setClean(clean);
+      }
+      for (const M::MsgType type : types) {
+        auto all = [&](Port_MsgManDefault& m) {
+          return capture([&] {
+            for (const std::wstring& text : texts) m.printMsg(type, text.c_str(), 7, "Portability", "f.cpp", 3, "1.2");
+          });
+        };
+        const Console one = all(direct);
+        const Console two = all(steps);
+        EXPECT_EQ(one.err, two.err) << "type " << type << " width " << width << " clean " << int(clean);
+        EXPECT_EQ(one.out, two.out) << "type " << type << " width " << width << " clean " << int(clean);
+      }
+    }
+  }
+  setlocale(LC_CTYPE, "C");
+}
+
+}  // namespace

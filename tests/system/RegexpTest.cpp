@@ -199,6 +199,26 @@ TEST(Regexp, GreedyQuantifiers) {
   });
 }
 
+// A leading repeated class whose rest starts with a character it does not
+// take: the match starts where the run before the rest's first place of
+// success begins, never before the search's start.
+TEST(Regexp, LeadingRunBeforeItsRest) {
+  ExpectSearches({
+      {"[a-z]*[0-9]+=", "ab cd12 ef34=", 0, 8, 12},
+      {"[a-z]*[0-9]+=", "ab cd12 ef34=", 9, 9, 12},    // the run is cut at the start
+      {"[a-z]*[0-9]+=", "12=", 0, 0, 2},               // an empty run
+      {"[a-z]*[0-9]+=", "x1 2=", 0, 3, 4},
+      {"[a-z]+[0-9]+=", " 12= a3=", 0, 5, 7},          // '+' needs a run
+      {"[a-z]+[0-9]+=", "3=", 0, 1, 0},
+      {"[a-z]+[0-9]+=", "ab3=", 2, 1, 0},              // the run lies before the start
+      {"[a-z]*[0-9]", "abc", 0, 1, 0},
+      {"a*b", "aaxaab", 0, 3, 5},
+      {"a*bc", "aabaabc", 0, 3, 6},                    // the first b fails its rest
+      {"[a-c]*[0-9]*x", "ab0yc1x", 0, 4, 6},
+      {"[ab]*c$", "abcabc", 0, 3, 5},
+  });
+}
+
 // Giving back must stay exactly greedy while the work stays bounded.
 TEST(Regexp, BacktrackingIsBounded) {
   const std::string run(20000, 'a');

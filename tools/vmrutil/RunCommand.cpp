@@ -19,6 +19,7 @@ namespace {
 constexpr int kEndedExit = 199;
 constexpr unsigned int kPollMs = 20;
 constexpr unsigned int kSignalBase = 0xC0000000u;
+constexpr unsigned long kNoPid = 0xFFFFFFFFul;
 
 // The child's output, written to standard output as it comes.
 class ShowOutput : public Port::ChildOutput {
@@ -72,7 +73,11 @@ int runRun(const UT_CMDARGS& args) {
   Port_Halt::Start();
   Port::Process child;
   const Port::Process::PROCESS_STATUS started = Start(child, args);
-  if (started != Port::Process::Running && started != Port::Process::Finished) {
+  // A quick child may have ended before Run returned: Finished, or Failed
+  // with its non-zero exit code. Failed without a pid is a start that failed.
+  const bool notStarted = started == Port::Process::InvalidCommand ||
+                          (started == Port::Process::Failed && child.GetChildPID() == kNoPid);
+  if (notStarted) {
     Port_Halt::Stop();
     if (started == Port::Process::InvalidCommand) {
       say(__LINE__).issueError("The command line is not valid.\n");

@@ -53,6 +53,15 @@ constexpr SubCommand kSubCommands[] = {
     {"say", "(say error|warning|info|status|debug|internal|fatal|userfatal <text>)", &vmrutil::runSay},
     {"times", "(times)", &vmrutil::runTimes},
     {"watch", "(watch [-log <file>] <file>)", &vmrutil::runWatch},
+    {"grep", "(grep [-i] [-n] [-c] <pattern> {<file>})", &vmrutil::runGrep},
+    {"pack", "(pack [-mime] [-encrypt] <in> <out>)", &vmrutil::runPack},
+    {"unpack", "(unpack <in> <out>)", &vmrutil::runUnpack},
+    {"zip", "(zip list <archive>)", &vmrutil::runZip},
+    {"zip", "(zip cat <archive> <member>)", &vmrutil::runZip},
+    {"reg", "(reg get <key> [<value>]) | (reg set <key> <value> <data> [-int]) | (reg delete <key> [<value>])",
+     &vmrutil::runReg},
+    {"host", "(host <name>)", &vmrutil::runHost},
+    {"uuid", "(uuid)", &vmrutil::runUuid},
 };
 
 std::string formatString() {

@@ -11,8 +11,16 @@
 //   if (!args.iserror() && args.findsw("-o")) use(args.getsw("-o", 0)->getargtxt(0));
 #pragma once
 
+#include <memory>
+
+#include "vexmar/cmdline/CmdOpcodes.h"
+
 class UT_CMDOPCODES;
 class UT_CMDCHK;
+
+namespace Port {
+class PathList;
+}  // namespace Port
 
 namespace Port::detail {
 struct CmdArgRecord;
@@ -127,6 +135,48 @@ class UT_CMDARGS {
   // Matches `count` words of `vector` against `ops`. The object is in error
   // when `ops` is null or in error, or when the words do not fit.
   UT_CMDARGS(int count, const char** vector, UT_CMDOPCODES* ops);
+
+  // The general constructors do a tool's whole command-line start-up:
+  // record the command line, drop the program name (unless kNoProgramName),
+  // expand "-f" command files (unless kNoCommandFiles), obtain the
+  // installation roots (which ends the process with 11 or 13 when they are
+  // unusable, unless kNoInstallation), compile `format` (a format error is
+  // fatal), match, and, when help was asked for or the line is wrong, print
+  // the usage line and the tool's help file "<first word of format>.usg"
+  // from the installation (or call `help` when there is none). With both
+  // banner texts, the release banner follows a valid line unless
+  // "-intstyle" was given. The object is in error when the line does not fit
+  // the format, when any command file failed, or when the line holds more
+  // than 32767 words. With kNoInstallation and an unusable installation no
+  // help file is searched and no banner printed.
+  using HelpFn = void (*)();
+  using TopicHelpFn = void (*)(const char* topic);
+  static constexpr unsigned short kNoProgramName = 1;
+  static constexpr unsigned short kNoCommandFiles = 2;
+  static constexpr unsigned short kNoInstallation = 4;
+
+  UT_CMDARGS(int count, const char** vector, const char* format, HelpFn help, unsigned short flags);
+  UT_CMDARGS(const char* bannerName, const char* bannerRelease, int count, const char** vector,
+             const char* format, HelpFn help, unsigned short flags);
+  // The handler receives the command-line error in place of the error
+  // message; it is destroyed before the constructor returns.
+  UT_CMDARGS(int count, const char** vector, const char* format,
+             std::unique_ptr<Port::CmdargErrHandler> handler, HelpFn help, unsigned short flags);
+  // The topic variant: with a help word and a second word left, no file is
+  // searched and `help` receives the second word (a copy valid during the
+  // call); otherwise the general help file is printed, and nothing is called
+  // when there is none.
+  UT_CMDARGS(int count, const char** vector, const char* bannerName, const char* bannerRelease,
+             const char* format, TopicHelpFn help, unsigned short flags);
+
+  // printhelpfile()
+  //
+  // Searches the installation roots for the help file `name` as the general
+  // help is searched (<root>/base/msgs/<language>/<name>, then
+  // <root>/data/<name>) and prints it as help files are printed. False when
+  // none is found or `name` is null or holds a separator or is "." or "..".
+  // Without usable installation roots it finds nothing (never exits).
+  static unsigned char printhelpfile(const char* name);
   virtual ~UT_CMDARGS();
   UT_CMDARGS(const UT_CMDARGS&) = delete;
   UT_CMDARGS& operator=(const UT_CMDARGS&) = delete;
@@ -175,6 +225,12 @@ class UT_CMDARGS {
  private:
   friend class UT_CMDCHK;
   void setcmdline(int count, const char** vector);
+  // Steps of the general constructors.
+  void start(const char* bannerName, const char* bannerRelease, int count, const char** vector,
+             const char* format, std::unique_ptr<Port::CmdargErrHandler> handler, HelpFn help,
+             TopicHelpFn topicHelp, bool topicVariant, unsigned short flags);
+  void printHelp(const Port::PathList* roots, const char* format, int wordsLeft, const char* second,
+                 HelpFn help, TopicHelpFn topicHelp, bool topicVariant);
 
   UT_ARGINFO* info_;
 };

@@ -121,6 +121,16 @@ class File {
   static bool getdatetime(const char* name, long long& time);
   static bool getdatetime(const FileName& name, long long& time);
 
+  // asciidatetime()
+  //
+  // Writes the modification time of `name`, or `time`, into `buf` (room for
+  // 26 bytes) as UT_TIME::CTime writes it, without its final line feed
+  // ("Thu Jan  1 01:00:00 1970"). On failure `buf` gets "?" and the result
+  // is false with the error stored. A null `buf` gives false.
+  static bool asciidatetime(const char* name, char* buf);
+  static bool asciidatetime(const FileName& name, char* buf);
+  static bool asciidatetime(const long long& time, char* buf);
+
   // get_exe_filename()
   //
   // The file of the running program. An empty name when it cannot be read.
@@ -237,6 +247,47 @@ class File {
   // not be closed.
   static bool touchfile(const char* name);
   static bool touchfile(const FileName& name);
+
+  // copy(), copy_p(), copy_p_f(), copy_p_v()
+  //
+  // Copy the file `from` onto `to`, replacing it. The bytes go into a new
+  // file beside `to` that replaces it only once every byte was written and
+  // it was closed: a copy that fails leaves the old `to` as it was. A copy
+  // onto the same file, by whatever name, changes nothing and gives false
+  // (EINVAL). A `to` that exists but cannot be written is refused.
+  // copy: the copy has the source's permissions with the owner's write
+  //   permission, and the time of the copy.
+  // copy_p: the copy keeps the source's permissions and modification time.
+  // copy_p_f: as copy_p, after giving an existing `to` its write permission.
+  // copy_p_v: as copy_p only when the two differ (access tests, size,
+  //   modification time or a byte); equal files give true untouched.
+  // False with the error stored (2 for a null name).
+  static bool copy(const char* from, const char* to);
+  static bool copy(const FileName& from, const FileName& to);
+  static bool copy_p(const char* from, const char* to);
+  static bool copy_p(const FileName& from, const FileName& to);
+  static bool copy_p_f(const char* from, const char* to);
+  static bool copy_p_f(const FileName& from, const FileName& to);
+  static bool copy_p_v(const char* from, const char* to);
+  static bool copy_p_v(const FileName& from, const FileName& to);
+
+  // append()
+  //
+  // Appends the bytes `from` has at the start of the call to `to` (created
+  // when missing), so appending a file to itself doubles it once. A failure
+  // part way cuts `to` back to its old size (a `to` this call created goes
+  // again). False with the error stored: 2 when a name is null or `from`
+  // does not exist.
+  static bool append(const char* from, const char* to);
+  static bool append(const FileName& from, const FileName& to);
+
+  // appendline()
+  //
+  // Appends `line` and a line feed to the file `name` (created when
+  // missing). A failed or short write cuts the file back to its old size.
+  // False for a null argument, or with the error stored.
+  static bool appendline(const char* line, const char* name);
+  static bool appendline(const char* line, const FileName& name);
 
   // makedospath(), makeunixpath()
   //

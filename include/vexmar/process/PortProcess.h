@@ -25,8 +25,13 @@ class Port_ProcessImp;
 // child has ended, and the user data. With the setting "VMR_LINUX_WINE" set
 // and non-empty (read once per process) the output is read in pieces of up
 // to 16384 bytes, each passed on, only carriage returns before a line feed
-// removed. One thread uses an object at a time. Not copyable.
+// removed. One thread uses an object at a time. Not copyable. The virtual
+// table holds DispatchOutput() and then the destructor.
 class Port_Process {
+ protected:
+  // Receives the child's output; the base version does nothing.
+  virtual void DispatchOutput(char const* text, unsigned char finished, void* userData);
+
  public:
   using PROCESS_STATUS = Port::Process::PROCESS_STATUS;
   using enum Port::Process::PROCESS_STATUS;
@@ -46,10 +51,6 @@ class Port_Process {
   unsigned long GetProcessID() const;
   // As Port::Process::GetProcessErrmsg(): a new text freed with array delete.
   wchar_t* GetProcessErrmsg() const;
-
- protected:
-  // Receives the child's output; the base version does nothing.
-  virtual void DispatchOutput(char const* text, unsigned char finished, void* userData);
 
  private:
   Port_ProcessImp* imp_;

@@ -32,10 +32,7 @@ void MaybeThrow(const char* step) {
 // drops the last reference deletes the object.
 class Counted : public KexI::IRefCount {
  public:
-  int AddRef() override {
-    MaybeThrow("addref");
-    return ++count_;
-  }
+  int AddRef() override { return ++count_; }
   int Release() override {
     const int left = --count_;
     if (left == 0) delete this;
@@ -54,8 +51,17 @@ class CountedDispatcher : public testing_msg::RecordingDispatcher, public Counte
   CountedDispatcher() : RecordingDispatcher(gLog) { std::fprintf(stderr, "dispatcher created\n"); }
   ~CountedDispatcher() override { std::fprintf(stderr, "dispatcher deleted\n"); }
 
+  // Throws for a further reference only: the first one can still release
+  // the object.
+  int AddRef() override {
+    if (Count() > 0) MaybeThrow("addref");
+    return Counted::AddRef();
+  }
+
   KexI::IInterface* GetInterface(const Port::XUID& id) override {
-    MaybeThrow("interface");
+    // Asked for the dispatcher interface only: the reference count stays
+    // reachable, so the instance is still released.
+    if (id == SvcI::IMessageDispatcher::Id()) MaybeThrow("interface");
     if (id == SvcI::IMessageDispatcher::Id() || id == KexI::IInterfaceId()) {
       return static_cast<SvcI::IMessageDispatcher*>(this);
     }

@@ -1,0 +1,6 @@
+# vmrutil uuid: fresh identifiers.
+echo
+echo "# two fresh identifiers"
+echo "\$ vmrutil uuid; vmrutil uuid"
+"$tool" uuid
+"$tool" uuid

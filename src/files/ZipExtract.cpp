@@ -1,0 +1,60 @@
+// Port::ZipFile::ExtractFileAs: the open member written beside the target
+// and renamed over it only when every byte was read, checked and written.
+#include <zlib.h>
+
+#include <cstring>
+#include <string>
+
+#include "files/ZipFileImpl.h"
+#include "vexmar/files/File.h"
+#include "vexmar/streams/Stream.h"
+
+namespace Port {
+namespace {
+
+// A name beside `target` that no file has: the target's name with the random
+// leaf of a temporary name appended. Empty when none can be made.
+std::string NameBeside(const char* target) {
+  char temp[260];
+  if (File::tmpnam(temp) == nullptr) return std::string();
+  const char* leaf = std::strrchr(temp, '/');
+  return std::string(target) + "." + (leaf != nullptr ? leaf + 1 : temp);
+}
+
+}  // namespace
+
+bool ZipFile::ExtractFileAs(const StringBase<char>& target) {
+  if (!imp_->memberOpen_ || target.GetLength() == 0) return false;
+  unz_file_info64 info{};
+  const bool fromStart = Tell() == 0;
+  if (!detail::CurrentEntryInfo(imp_->handle_, info)) return false;
+
+  const std::string partial = NameBeside(target.GetBuffer());
+  if (partial.empty()) return false;
+  Stream* out = File::open(partial.c_str(), Stream::Write, true);
+  if (out == nullptr) return false;
+
+  bool ok = true;
+  unsigned long long total = 0;
+  uLong crc = crc32(0L, Z_NULL, 0);
+  unsigned char block[4096];
+  for (;;) {
+    const long long got = Read(block, sizeof block);
+    if (got < 0) ok = false;
+    if (got <= 0) break;
+    crc = crc32(crc, block, static_cast<uInt>(got));
+    total += static_cast<unsigned long long>(got);
+    if (out->write(block, static_cast<std::size_t>(got)) != static_cast<std::size_t>(got)) {
+      ok = false;
+      break;
+    }
+  }
+  // A member read whole from its start must have its recorded size and CRC.
+  if (ok && fromStart && (total != info.uncompressed_size || crc != info.crc)) ok = false;
+  if (!File::close(out)) ok = false;
+  if (ok && File::rename(partial.c_str(), target.GetBuffer())) return true;
+  File::remove(partial.c_str());
+  return false;
+}
+
+}  // namespace Port

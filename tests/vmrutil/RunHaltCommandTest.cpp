@@ -1,0 +1,109 @@
+// vmrutil run and halt: a watched child with its output, exit statuses, the
+// time limit ending a whole tree, and a halt request that stops a run. Each
+// case uses a halt table of its own.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <string>
+
+#include "VmrutilTestSupport.h"
+#include "platform/SharedMemory.h"
+#include "process/ProcessTestSupport.h"
+#include "vexmar/process/Process.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testing_vmrutil::DemoRoot;
+using testing_vmrutil::RunTool;
+
+// How many processes run `sleep <tag>`.
+int SleepsTagged(const std::string& tag) {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    std::string line;
+    std::getline(in, line, '\0');
+    std::string arg;
+    std::getline(in, arg, '\0');
+    if (line == "sleep" && arg == tag) ++n;
+  }
+  return n;
+}
+
+class RunHaltCommandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+#ifndef PORT_VMRUTIL
+    GTEST_SKIP() << "vmrutil is not built";
+#endif
+    static std::atomic<int> counter{0};
+    table_ = "/vexmar-halt-tool-" + std::to_string(Port::Process::GetParentPID()) + "-" + std::to_string(counter++);
+  }
+  void TearDown() override { Port::platform::RemoveSharedBlock(table_.c_str()); }
+  std::string Env() const { return "VEXMAR='" + DemoRoot() + "' VMR_HALT_TABLE=" + table_; }
+
+  std::string table_;
+};
+
+TEST_F(RunHaltCommandTest, OutputAndExitStatuses) {
+  const struct {
+    const char* words;
+    int code;
+    const char* output;
+  } rows[] = {
+      {"run \"printf 'pear\\napple\\n' | sort\"", 0, "apple\npear\n"},
+      {"run \"sh -c \\\"echo out; exit 3\\\"\"", 3, "out\n"},
+      {"run \"sh -c \\\"kill -9 \\$\\$\\\"\"", 128 + 9, ""},
+      {"run printf %s%s one two", 0, "onetwo"},
+      {"run ''", 2, "The command line is not valid."},
+      {"run /nonexistent/tool17", 1, "The command could not be started: /nonexistent/tool17: No such file or directory"},
+  };
+  for (const auto& row : rows) {
+    const testing_vmrutil::ToolRun run = RunTool(Env(), row.words);
+    EXPECT_EQ(run.code, row.code) << row.words << "\n" << run.output;
+    EXPECT_THAT(run.output, HasSubstr(row.output)) << row.words;
+  }
+}
+
+TEST_F(RunHaltCommandTest, TimeLimitEndsTheWholeTree) {
+  const testing_vmrutil::ToolRun run =
+      RunTool(Env(), "run -timeout 1 \"sh -c \\\"sleep 27.3 & sleep 27.3; wait\\\"\"");
+  EXPECT_EQ(run.code, 199) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("The time limit of 1 seconds ended the command and its processes."));
+  EXPECT_TRUE(process_test::Eventually([] { return SleepsTagged("27.3") == 0; })) << "no sleep left behind";
+}
+
+TEST_F(RunHaltCommandTest, ListShowsTheProcessItself) {
+  const testing_vmrutil::ToolRun run = RunTool(Env(), "halt list");
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("slot  pid      program          pending  code  state"));
+  EXPECT_THAT(run.output, HasSubstr("this process"));
+  const testing_vmrutil::ToolRun none = RunTool(Env(), "halt send no_such_tool_17");
+  EXPECT_EQ(none.code, 1);
+  EXPECT_THAT(none.output, HasSubstr("No other process of the suite is named no_such_tool_17."));
+}
+
+TEST_F(RunHaltCommandTest, HaltSendStopsABackgroundRun) {
+  process_test::ScopedEnv root("VEXMAR", DemoRoot());
+  process_test::ScopedEnv table("VMR_HALT_TABLE", table_);
+  const char* argv[] = {PORT_VMRUTIL, "run", "sleep 26.9", nullptr};
+  auto record = std::make_shared<process_test::Record>();
+  Port::Process background(20000);
+  ASSERT_EQ(background.Run(3, argv, process_test::CollectInto(record), 5, false, true, false), Port::Process::Running);
+  const std::string pid = std::to_string(background.GetChildPID());
+  ASSERT_TRUE(process_test::Eventually([&] { return SleepsTagged("26.9") == 1; }));
+  ASSERT_THAT(RunTool(Env(), "halt list").output, HasSubstr(pid));
+
+  const testing_vmrutil::ToolRun send = RunTool(Env(), "halt send " + pid);
+  EXPECT_EQ(send.code, 0) << send.output;
+  EXPECT_THAT(send.output, HasSubstr("Process " + pid + " (vmrutil) took the halt request."));
+  ASSERT_TRUE(process_test::Eventually([&] { return background.ChildProcStatus() != Port::Process::Running; }));
+  EXPECT_EQ(background.GetChildRetcode(), 199);
+  EXPECT_THAT(record->snapshot(), HasSubstr("A halt request ended the command and its processes."));
+  EXPECT_TRUE(process_test::Eventually([] { return SleepsTagged("26.9") == 0; }));
+}
+
+}  // namespace
