@@ -37,6 +37,7 @@ def main():
         print("no benchmark programs in", folder)
         return 1
     rows = []
+    scaling = {}
     missed = 0
     for program in programs:
         pairs = {}
@@ -51,6 +52,10 @@ def main():
             if "ours" not in pair or "anchor" not in pair:
                 continue
             ours, anchor = pair["ours"], pair["anchor"]
+            parts = topic.split("/")
+            if parts[-1].startswith("threads:") and "items_per_second" in ours:
+                base = os.path.basename(program)[6:] + ":" + "/".join(p for p in parts[:-1] if p != "real_time")
+                scaling.setdefault(base, {})[int(parts[-1][8:])] = ours
             ratio = ours["real_time"] / anchor["real_time"] if anchor["real_time"] else float("inf")
             bound = ours.get("max_ratio")
             verdict = ""
@@ -67,9 +72,32 @@ def main():
     print("%-*s %14s %14s %8s  %s" % (width, "benchmark", "ours", "anchor", "ratio", "bound"))
     for name, o, a, unit, ratio, verdict, extra in rows:
         print("%-*s %11.1f %-2s %11.1f %-2s %7.2fx  %s %s" % (width, name, o, unit, a, unit, ratio, verdict, extra))
+    missed += print_scaling(scaling)
     if missed:
         print("%d bound(s) missed" % missed)
     return 0
+
+
+def print_scaling(scaling):
+    """Growth of our throughput over threads: rows of a case run at
+    "threads:N" whose "ours" side carries the counter "scale_min" (the least
+    growth from 1 to 8 threads it is meant to reach)."""
+    missed = 0
+    for topic, by_threads in sorted(scaling.items()):
+        if 1 not in by_threads:
+            continue
+        base = by_threads[1]["items_per_second"]
+        steps = ", ".join("%d: %.2fx" % (n, b["items_per_second"] / base) for n, b in sorted(by_threads.items()))
+        verdict = ""
+        last = by_threads.get(8)
+        if last is not None and last.get("scale_min"):
+            bound = last["scale_min"]
+            held = last["items_per_second"] / base >= bound
+            verdict = ("holds" if held else "MISSED") + " (>= %.1fx at 8 threads)" % bound
+            missed += 0 if held else 1
+        cores = by_threads[1].get("cores")
+        print("%s throughput over threads (%s cores): %s  %s" % (topic, "%g" % cores if cores else "?", steps, verdict))
+    return missed
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -34,7 +35,7 @@ constexpr std::size_t kBlock = kPeriod * 720;
 // A size hint larger than this is not taken at its word: the data grow as
 // bytes actually arrive.
 constexpr long long kLargestHint = 256LL << 20;
-constexpr std::size_t kReadChunk = 1 << 20;
+constexpr std::size_t kFirstChunk = 64 * 1024;
 
 struct Amounts {
   unsigned char add[kBlock];
@@ -53,15 +54,30 @@ const Amounts& TheAmounts() {
   return amounts;
 }
 
-// Adds the amounts (or takes them away) over `n` bytes, k counted from `p`,
-// writing the result to `out` (which may be `p`).
+// Eight byte-wise sums modulo 256 at once: the low seven bits of each byte
+// are added without a carry into the next byte, the top bit by exclusive or.
+std::uint64_t AddBytes(std::uint64_t a, std::uint64_t b) {
+  constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7FULL;
+  return ((a & kLow) + (b & kLow)) ^ ((a ^ b) & ~kLow);
+}
+
+// Adds the amounts (or takes them away, by adding their negatives) over `n`
+// bytes, k counted from `p`, writing the result to `out` (which may be `p`).
 void Scramble(const unsigned char* p, unsigned char* out, std::size_t n, bool encode) {
   const unsigned char* table = encode ? TheAmounts().add : TheAmounts().subtract;
   for (std::size_t done = 0; done < n; done += kBlock) {
     const std::size_t len = std::min(kBlock, n - done);
     const unsigned char* in = p + done;
     unsigned char* to = out + done;
-    for (std::size_t i = 0; i < len; ++i) to[i] = static_cast<unsigned char>(in[i] + table[i]);
+    std::size_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+      std::uint64_t a, b;
+      std::memcpy(&a, in + i, 8);
+      std::memcpy(&b, table + i, 8);
+      const std::uint64_t sum = AddBytes(a, b);
+      std::memcpy(to + i, &sum, 8);
+    }
+    for (; i < len; ++i) to[i] = static_cast<unsigned char>(in[i] + table[i]);
   }
 }
 
@@ -204,7 +220,6 @@ unsigned char UT_FILEENCODEIMP::load(const char* name) {
   if (in == nullptr) return 0;
   end_ = false;
   const long long hint = Port::File::getsize(name, in);
-  if (hint > 0) Reserve(static_cast<std::size_t>(std::min(hint, kLargestHint)));
   unsigned char head[kHeaderSize];
   const std::size_t peeked = in->peek(head, kHeaderSize);
   bool encoded = false;
@@ -216,9 +231,15 @@ unsigned char UT_FILEENCODEIMP::load(const char* name) {
     encoded = true;
   }
   const std::size_t first = count_;
+  // Room for the hinted size and one byte more, so that the read that meets
+  // the end finds room; the data grow by doubling when the file was longer.
+  Reserve(hint > 0 ? static_cast<std::size_t>(std::min(hint, kLargestHint)) + 1 : kFirstChunk);
   for (;;) {
-    if (!Reserve(kReadChunk)) break;
-    const std::size_t room = static_cast<std::size_t>(data_.a_num()) - count_;
+    std::size_t room = static_cast<std::size_t>(data_.a_num()) - count_;
+    if (room == 0) {
+      if (!Reserve(std::max(count_, kFirstChunk))) break;
+      room = static_cast<std::size_t>(data_.a_num()) - count_;
+    }
     const std::size_t got = in->read(bytes() + count_, room);
     count_ += got;
     if (got < room) break;

@@ -463,17 +463,17 @@ void Port_MsgManDefaultImp::output(MsgType type, const wchar_t** lines, int coun
 }
 
 void Port_MsgManDefaultImp::msgWrite(MsgType type, const wchar_t* text) {
-  Guard guard(outputLock_);
   const bool fatal = Port::detail::IsFatalType(type);
+  if (typeid(*owner_) == typeid(Port_MsgManDefault) && !(fatal && Port::UseMsgBox())) {
+    writeDirect(type, text);
+    return;
+  }
+  Guard guard(outputLock_);
   if (!fatal && enabled_.load(std::memory_order_acquire) == 0) return;
   if (fatal && Port::UseMsgBox()) {
     std::string narrow;
     Port::detail::AppendNarrow(narrow, text);
     Port::platform::ShowErrorBox(kCaption, narrow.c_str());
-    return;
-  }
-  if (typeid(*owner_) == typeid(Port_MsgManDefault)) {
-    writeDirect(type, text);
     return;
   }
   int count = 0;
@@ -484,8 +484,12 @@ void Port_MsgManDefaultImp::msgWrite(MsgType type, const wchar_t* text) {
 }
 
 // msgFormat and output in one pass, for a manager that replaces neither:
-// the same bytes, without building the lines, in one write.
+// the same bytes, without building the lines. The text is cleaned, broken
+// and narrowed by the calling thread; the output mutex is held only for the
+// one write, so the lines of two messages still never interleave.
 void Port_MsgManDefaultImp::writeDirect(MsgType type, const wchar_t* text) {
+  const bool fatal = Port::detail::IsFatalType(type);
+  if (!fatal && enabled_.load(std::memory_order_acquire) == 0) return;
   if (!owner_->isMsgOn(type)) return;
   FILE* stream =
       (type == Port_MsgMan::MsgStatus || type == Port_MsgMan::MsgDebug) ? stdout : stderr;
@@ -493,7 +497,11 @@ void Port_MsgManDefaultImp::writeDirect(MsgType type, const wchar_t* text) {
   const wchar_t* cleaned = cleanedText(type, owner_->getClean(), text, copy);
   ScratchText<std::string> narrow;
   Port::detail::AppendBrokenLines(*narrow, type, cleaned, owner_->getMaxLineWidth(), lineIndent(type));
-  if (!narrow->empty()) std::fwrite(narrow->data(), 1, narrow->size(), stream);
+  {
+    Guard guard(outputLock_);
+    if (!fatal && enabled_.load(std::memory_order_acquire) == 0) return;
+    if (!narrow->empty()) std::fwrite(narrow->data(), 1, narrow->size(), stream);
+  }
   std::fflush(stream);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "coding/CodingTestSupport.h"
+#include "platform/IoFault.h"
 #include "vexmar/coding/Compress.h"
 #include "vexmar/streams/Stream.h"
 
@@ -166,6 +167,42 @@ TEST_F(CompressFile, AFailedWriteStopsAndReturnsZero) {
   const int fd = OpenWrite("mime.rec");
   EXPECT_EQ(c.Write(fd, noise.data(), noise.size()), 0U);
   EXPECT_TRUE(Contents(Path("mime.rec")).empty());
+}
+
+// An injected write fault: the n-th write lets only part of its bytes go.
+struct ShortNthWrite {
+  int left;
+  static Port::platform::IoFault Hook(Port::platform::IoCall, std::size_t requested, void* context) {
+    auto* self = static_cast<ShortNthWrite*>(context);
+    if (--self->left > 0) return Port::platform::kNoFault;
+    if (self->left == 0) return {static_cast<long long>(requested / 2), 0};
+    return {0, 28};  // ENOSPC for whatever follows
+  }
+};
+
+TEST_F(CompressFile, AShortWriteStopsWritingAndTheRecordsBeforeItStayReadable) {
+  const Bytes data = Text(200000, 29);
+  for (int failing : {1, 2, 4}) {
+    const int fd = OpenWrite("short.rec");
+    ShortNthWrite fault{failing};
+    Port::platform::setIoFaultHook(Port::platform::IoCall::Write, &ShortNthWrite::Hook, &fault);
+    Messages m;
+    Port_Compress c;
+    const std::size_t written = c.Write(fd, data.data(), data.size());
+    Port::platform::setIoFaultHook(Port::platform::IoCall::Write, nullptr, nullptr);
+    EXPECT_EQ(written, 0U) << "write " << failing;
+    EXPECT_TRUE(m.Has("Port_Compress::Write() : A record could not be written whole;")) << m.All();
+    // The whole records before the failed one read back.
+    ::lseek(fd, 0, SEEK_SET);
+    const std::size_t whole = static_cast<std::size_t>(failing - 1) * 64854;
+    Bytes back(whole + 1);
+    Port_Compress reader;
+    Messages quiet;
+    std::size_t got = 0;
+    if (whole > 0) got = reader.Read(fd, back.data(), whole);
+    EXPECT_EQ(got, whole) << "write " << failing;
+    EXPECT_TRUE(std::equal(back.begin(), back.begin() + static_cast<long>(got), data.begin())) << "write " << failing;
+  }
 }
 
 // In a child: writes three incompressible chunks under a file size limit that

@@ -48,6 +48,9 @@ TEST_F(GrepCommand, PrintsMatchingLinesWithNamesNumbersAndCounts) {
       {"'d\\$' lines.txt", "", "end$\n", 0},
       {"'c\\012x' lines.txt", "", "", 1},
       {"'z*' lines.txt", "", "abc\nxyz\n^caret\nend$\n\n", 0},
+      {"'[]^]ca' lines.txt", "", "^caret\n", 0},                 // ']' first in a class is a member
+      {"-c '[a-z]*[0-9]+:' a.log b.log", "", "a.log:3\nb.log:1\n", 0},
+      {"-c -i 'E[a-z]*[0-9]+:' a.log", "", "0\n", 1},
       {"-c nomatch a.log b.log", "", "a.log:0\nb.log:0\n", 1},
       {"'ERROR'", "one\nERROR two\nthree ERROR", "ERROR two\nthree ERROR\n", 0},
       {"-c -n 'e'", "e\nf\ne\n", "2\n", 0},

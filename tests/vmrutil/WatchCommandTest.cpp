@@ -53,7 +53,7 @@ TEST_F(WatchCommandTest, OneMessagePerChangeOnTheConsoleAndInTheLog) {
   const std::string await =
       "await() { i=0; until [ \"$(grep -c \"$1\" " + out + ")\" -ge \"$2\" ]; do "
       "i=$((i+1)); [ $i -gt 1000 ] && exit 3; sleep 0.02; done; }; ";
-  const std::string script = await + "\"$tool\" watch -log " + log + " " + file + " >" + out +
+  const std::string script = await + "\"$tool\" -intstyle watch -log " + log + " " + file + " >" + out +
                              " 2>&1 & pid=$!; await Watching 1; "
                              "echo second >>" + file + "; await changed 1; "
                              "chmod 600 " + file + "; await changed 2; "

@@ -19,7 +19,9 @@
 namespace vmrutil {
 namespace {
 
-constexpr std::size_t kChunk = std::size_t{1} << 20;  // bytes read at a time
+// Bytes read at a time: a piece that stays in the processor's cache while
+// the kernel copies it in and the search reads it.
+constexpr std::size_t kChunk = std::size_t{128} << 10;
 constexpr std::size_t kOutputFlush = std::size_t{1} << 16;
 
 // Where a progress display plugs in: the search reports each file it starts
@@ -38,6 +40,74 @@ struct Options {
   bool countOnly = false;
   bool showNames = false;
 };
+
+// What the search loop learns from the pattern's text.
+struct PatternFacts {
+  // No match can reach past the line it starts in, and no anchor needs the
+  // line's own ends: then one search over many lines finds the first
+  // matching line. No '.', no negated class, no anchor, no escape that could
+  // stand for a line feed.
+  bool wholeText = true;
+  // A character that every match holds (a literal element that is neither
+  // optional nor repeated from zero), or -1: a line without it cannot match.
+  int required = -1;
+  // The pattern begins with a literal character: the regular-expression
+  // search then finds its candidates as quickly by itself.
+  bool literalStart = false;
+};
+
+// The end of the class that opens at pattern[i] ('['): one past its ']'.
+std::size_t classEnd(const std::string& pattern, std::size_t i, bool& negated) {
+  ++i;
+  negated = i < pattern.size() && pattern[i] == '^';
+  if (negated) ++i;
+  if (i < pattern.size() && pattern[i] == ']') ++i;  // a ']' first is a member
+  while (i < pattern.size() && pattern[i] != ']') i += pattern[i] == '\\' ? 2 : 1;
+  return i + 1;
+}
+
+// Prefers characters that ordinary text holds seldom.
+int rarity(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return 0;
+  if (c == ' ') return 0;
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return 1;
+  return 2;
+}
+
+PatternFacts analyse(const std::string& pattern) {
+  PatternFacts facts;
+  for (std::size_t i = 0; i < pattern.size();) {
+    const char c = pattern[i];
+    int literal = -1;  // the element's character when it is one plain character
+    std::size_t next = i + 1;
+    if (c == '\n') facts.wholeText = false;
+    if (c == '\\') {
+      if (i + 1 >= pattern.size()) return PatternFacts{false, -1, false};
+      // Only escapes of the dialect's special characters are plain.
+      if (std::strchr("$*+.?[]\\^", pattern[i + 1]) != nullptr)
+        literal = static_cast<unsigned char>(pattern[i + 1]);
+      else
+        facts.wholeText = false;
+      next = i + 2;
+    } else if (c == '[') {
+      bool negated = false;
+      next = classEnd(pattern, i, negated);
+      if (negated) facts.wholeText = false;
+    } else if (c == '.' || ((c == '^' || c == '$') && (i == 0 || i + 1 == pattern.size()))) {
+      facts.wholeText = false;
+    } else {
+      literal = static_cast<unsigned char>(c);
+    }
+    const char quantifier = next < pattern.size() ? pattern[next] : '\0';
+    const bool quantified = quantifier == '*' || quantifier == '+' || quantifier == '?';
+    if (i == 0) facts.literalStart = literal >= 0 && !quantified;
+    if (literal >= 0 && quantifier != '*' && quantifier != '?' &&
+        (facts.required < 0 || rarity(static_cast<unsigned char>(literal)) > rarity(static_cast<unsigned char>(facts.required))))
+      facts.required = literal;
+    i = next + (quantified ? 1 : 0);
+  }
+  return facts;
+}
 
 const char* statusName(Port_Regexp::Status status) {
   switch (status) {
@@ -83,30 +153,41 @@ class Output {
 // Searches the lines of one input, chunk by chunk.
 class FileSearch {
  public:
-  FileSearch(const Port_Regexp& re, bool wholeText, const Options& options, Output& out, const char* name)
-      : re_(re), wholeText_(wholeText), options_(options), out_(out), name_(name) {}
+  FileSearch(const Port_Regexp& re, const PatternFacts& facts, const Options& options, Output& out,
+             const char* name)
+      : re_(re),
+        wholeText_(facts.wholeText),
+        required_(facts.wholeText && !facts.literalStart ? facts.required : -1),
+        options_(options),
+        out_(out),
+        name_(name) {}
 
   // False when the input could not be read to its end.
   bool run(Port::Stream& in, SearchProgress& progress) {
-    std::string pending;  // the start of a line whose end is still to come
-    std::vector<unsigned char> chunk(kChunk);
+    // buffer_[0, have) holds the start of a line whose end is still to come,
+    // then the bytes read after it.
+    std::size_t have = 0;
     unsigned long long searched = 0;
     for (;;) {
-      const std::size_t got = in.read(chunk.data(), chunk.size());
+      if (buffer_.size() < have + kChunk) buffer_.resize(have + kChunk);
+      const std::size_t got = in.read(reinterpret_cast<unsigned char*>(buffer_.data() + have), kChunk);
       if (got == 0) break;
-      pending.append(reinterpret_cast<const char*>(chunk.data()), got);
-      const std::size_t lastBreak = pending.rfind('\n');
-      if (lastBreak != std::string::npos) {
-        searchLines(pending.data(), lastBreak + 1);
-        pending.erase(0, lastBreak + 1);
+      std::size_t lastBreak = have + got;
+      while (lastBreak > have && buffer_[lastBreak - 1] != '\n') --lastBreak;
+      have += got;
+      if (lastBreak > 0 && buffer_[lastBreak - 1] == '\n') {
+        searchLines(buffer_.data(), lastBreak);
+        std::memmove(buffer_.data(), buffer_.data() + lastBreak, have - lastBreak);
+        have -= lastBreak;
       }
       searched += got;
       progress.advance(searched);
     }
     if ((in.getstate() & std::ios_base::badbit) != 0) return false;
-    if (!pending.empty()) {
-      pending += '\n';  // a last line without its line feed
-      searchLines(pending.data(), pending.size());
+    if (have > 0) {
+      if (buffer_.size() < have + 1) buffer_.resize(have + 1);
+      buffer_[have++] = '\n';  // a last line without its line feed
+      searchLines(buffer_.data(), have);
     }
     return true;
   }
@@ -125,7 +206,13 @@ class FileSearch {
     std::size_t counted = 0;  // lines before `lineStart` already numbered
     while (lineStart < n) {
       std::size_t hitLine = lineStart;
-      if (wholeText_) {
+      if (required_ >= 0) {
+        // Only a line that holds the required character can match.
+        const void* hit = std::memchr(subject + lineStart, required_, n - lineStart);
+        if (hit == nullptr) break;
+        hitLine = static_cast<std::size_t>(static_cast<const char*>(hit) - subject);
+        while (hitLine > lineStart && subject[hitLine - 1] != '\n') --hitLine;
+      } else if (wholeText_) {
         // No match can cross a line feed: the leftmost match of the rest of
         // the text lies in the first line that holds one.
         const Port_Range r = re_.GetRangeOfMatch(subject + lineStart, static_cast<unsigned int>(n - lineStart), 0u);
@@ -135,7 +222,11 @@ class FileSearch {
       }
       const char* end = static_cast<const char*>(std::memchr(subject + hitLine, '\n', n - hitLine));
       const std::size_t lineEnd = static_cast<std::size_t>(end - subject);
-      if (wholeText_ || !re_.GetRangeOfMatch(subject + hitLine, static_cast<unsigned int>(lineEnd - hitLine), 0u).IsClear()) {
+      const bool found = wholeText_ && required_ < 0
+                             ? true
+                             : !re_.GetRangeOfMatch(subject + hitLine, static_cast<unsigned int>(lineEnd - hitLine), 0u)
+                                    .IsClear();
+      if (found) {
         ++matched_;
         if (options_.lineNumbers) {
           lineNumber_ += countBreaks(subject + counted, hitLine - counted);
@@ -167,43 +258,15 @@ class FileSearch {
 
   const Port_Regexp& re_;
   const bool wholeText_;
+  const int required_;
   const Options& options_;
   Output& out_;
   const char* name_;
+  std::vector<char> buffer_;
   std::string folded_;
   unsigned long long matched_ = 0;
   unsigned long long lineNumber_ = 0;  // line feeds before the current chunk's counted part
 };
-
-// True when no match of `pattern` can reach past the line it starts in, and
-// no anchor needs the line's own ends: then one search over many lines finds
-// the first matching line. Decided on the pattern text: no '.', no negated
-// class, no anchors and no escape that could stand for a line feed.
-bool searchesWholeText(const std::string& pattern) {
-  bool inClass = false;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    if (c == '\n') return false;
-    if (c == '\\') {
-      if (i + 1 >= pattern.size()) return false;
-      const char e = pattern[i + 1];
-      // Only escapes of the dialect's special characters are plain.
-      if (std::strchr("*+.?[]\\", e) == nullptr) return false;
-      ++i;
-      continue;
-    }
-    if (inClass) {
-      if (c == ']') inClass = false;
-      continue;
-    }
-    if (c == '.' || c == '^' || c == '$') return false;
-    if (c == '[') {
-      if (i + 1 < pattern.size() && pattern[i + 1] == '^') return false;
-      inClass = true;
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -221,7 +284,7 @@ int runGrep(const UT_CMDARGS& args) {
                              statusName(re.GetStatus()));
     return 2;
   }
-  const bool wholeText = searchesWholeText(pattern);
+  const PatternFacts facts = analyse(pattern);
 
   std::vector<const char*> files;
   for (short i = 1; i + 1 < args.getnumargs(); ++i) files.push_back(argText(args, i));
@@ -232,7 +295,7 @@ int runGrep(const UT_CMDARGS& args) {
   bool anyMatch = false;
   bool anyError = false;
   auto searchOne = [&](Port::Stream& in, const char* name) {
-    FileSearch search(re, wholeText, options, out, name);
+    FileSearch search(re, facts, options, out, name);
     const bool whole = search.run(in, progress);
     progress.finishFile();
     if (options.countOnly) {

@@ -35,11 +35,11 @@ int runPack(const UT_CMDARGS& args);
 int runRun(const UT_CMDARGS& args);
 int runSay(const UT_CMDARGS& args);
 int runTimes(const UT_CMDARGS& args);
-int runWatch(const UT_CMDARGS& args);
 int runUnpack(const UT_CMDARGS& args);
 int runZip(const UT_CMDARGS& args);
 int runReg(const UT_CMDARGS& args);
 int runHost(const UT_CMDARGS& args);
 int runUuid(const UT_CMDARGS& args);
+int runWatch(const UT_CMDARGS& args);
 
 }  // namespace vmrutil

@@ -11,6 +11,8 @@
 //   else { out->writeline("started"); if (!Port::File::close(out)) report(Port::File::geterror()); }
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <string>
 
 #include "vexmar/files/FileName.h"
@@ -31,7 +33,7 @@ namespace Port {
 // thrown but a failed lock (Port_ThrException). Any thread may call every
 // operation; remove_r, remove_r_f and chdir, and names relative to the
 // current directory, meet other threads at the process's current directory.
-class File {
+class PORT_API File {
  public:
   File() = delete;
 
@@ -378,7 +380,7 @@ class File {
 // process ends with exit status 19. The last
 // removes the temporary files still registered and frees it all. Runs during
 // static initialisation and destruction, on one thread.
-class FileInit {
+class PORT_API FileInit {
  public:
   FileInit();
   FileInit(const FileInit&) = delete;

@@ -9,6 +9,8 @@
 //   long long n = fd.read(buf, sizeof buf);   // the open member's bytes
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <cstddef>
 #include <memory>
 
@@ -25,7 +27,7 @@ class FileDescImpl;
 // archive's). The destructor does not close the descriptor. Failures give -1
 // with errno (descriptors) or the archive's result; nothing throws but a
 // failed allocation. One thread at a time per handle and its copies.
-class FileDesc {
+class PORT_API FileDesc {
  public:
   // What a handle on an archive converts to, so that tests for a valid
   // descriptor succeed.

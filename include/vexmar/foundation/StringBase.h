@@ -13,6 +13,8 @@
 //   int order = s.Compare("file9.txt", Port::StringBase<char>::NaturalCaseSensitive);  // > 0
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <atomic>
 #include <cstddef>
 #include <iosfwd>
@@ -93,6 +95,13 @@ class Stream;
 //
 // Threads: copies sharing a block may be used and destroyed on any threads;
 // one string object is not safe for concurrent use when one thread writes.
+// Every copy and every destruction of a shared block is an atomic add on
+// its one count, so threads copying one hot shared string take turns on
+// that count's cache line: their copies get slower with every thread added,
+// where copies of a std::string (each its own block) keep their speed
+// (bench_scaling's scaling_strings rows). Give each thread its own copy of
+// such a string, made once from its characters (Assign(text, length)) so
+// that it does not share the block, and copy that one.
 // Failure: a failed allocation throws the allocator's exception and leaves
 // the string unchanged; a text beyond 2^31 - 1 characters throws
 // std::length_error. No other errors are reported.
@@ -569,7 +578,7 @@ class StringBase {
   T* text_;
 };
 
-extern template class StringBase<char>;
-extern template class StringBase<wchar_t>;
+extern template class PORT_API StringBase<char>;
+extern template class PORT_API StringBase<wchar_t>;
 
 }  // namespace Port
