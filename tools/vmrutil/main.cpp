@@ -67,6 +67,7 @@ constexpr SubCommand kSubCommands[] = {
      &vmrutil::runReg},
     {"host", "(host <name>)", &vmrutil::runHost},
     {"uuid", "(uuid)", &vmrutil::runUuid},
+    {"watch", "(watch [-log <file>] <file>)", &vmrutil::runWatch},
 };
 
 // Every group also takes the hidden switch "-intstyle".
