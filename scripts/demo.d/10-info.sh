@@ -16,4 +16,4 @@ echo "\$ env -u VEXMAR vmrutil info   # the diagnostic command still runs"
 env -u VEXMAR "$tool" info
 echo
 echo "\$ vmrutil msgs vmrutil | head -n 12"
-"$tool" msgs vmrutil | head -n 12
+{ "$tool" msgs vmrutil || true; } | head -n 12
