@@ -46,7 +46,9 @@ class PORT_API FileDesc {
   // otherwise the descriptor; 0 at the end, -1 on failure.
   long long read(unsigned char* buffer, std::size_t n);
   long long read(char* buffer, std::size_t n);
-  // Bytes written to the descriptor; a zip handle has none, so it fails (-1).
+  // Bytes written to the descriptor: fewer than `n` when an error stopped it,
+  // -1 when nothing could be written. A zip handle has no descriptor to
+  // write, so it fails (-1, errno EBADF).
   long long write(const unsigned char* buffer, std::size_t n);
   long long write(const char* buffer, std::size_t n);
   // The new position: ZipFile::Seek for a zip handle with an archive,
