@@ -1,11 +1,23 @@
 // Single-line error messages through the whole message path: the issuing
 // record, the facade, the dispatcher component (catalogue look-up and
 // formatting) and its default manager writing to /dev/null, against fprintf
-// producing the same final text from the same argument. Standard error is reopened onto /dev/null and kept
-// unbuffered, as a tool's standard error is, so both pay one write a message.
+// producing the same final text from the same argument, and against
+// spdlog's synchronous logger writing the same lines. Standard error is
+// reopened onto /dev/null and kept unbuffered, as a tool's standard error
+// is, so every case pays one write a message.
 #include <benchmark/benchmark.h>
 
+#ifndef SPDLOG_COMPILED_LIB
+#define SPDLOG_COMPILED_LIB
+#endif
+#ifndef SPDLOG_SHARED_LIB
+#define SPDLOG_SHARED_LIB
+#endif
+#include <spdlog/logger.h>
+#include <spdlog/sinks/stdout_sinks.h>
+
 #include <cstdio>
+#include <memory>
 
 #include "vexmar/messages/MsgDispatcher.h"
 #include "vexmar/messages/MsgManData.h"
@@ -30,7 +42,22 @@ void BM_DispatchedErrorsOurs(benchmark::State& state) {
   }
   if (manager->getErrCount() != kMessages * static_cast<int>(state.iterations()))
     state.SkipWithError("messages were lost");
-  state.counters["max_ratio"] = 3;
+  state.counters["max_ratio"] = 1.5;
+}
+
+void BM_DispatchedErrorsBesideSpdlog(benchmark::State& state) {
+  BM_DispatchedErrorsOurs(state);
+  state.counters["max_ratio"] = 1.3;
+}
+
+// spdlog's synchronous logger writing the same lines on the same standard
+// error, flushed after each line as the message path flushes.
+void BM_DispatchedErrorsSpdlog(benchmark::State& state) {
+  spdlog::logger logger("bench", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+  logger.set_pattern("%v");
+  logger.flush_on(spdlog::level::err);
+  for (auto _ : state)
+    for (int i = 0; i < kMessages; ++i) logger.error("ERROR:Portability - Cannot open file '{}' for reading.", "design.v");
 }
 
 void BM_DispatchedErrorsAnchor(benchmark::State& state) {
@@ -40,6 +67,8 @@ void BM_DispatchedErrorsAnchor(benchmark::State& state) {
 
 BENCHMARK(BM_DispatchedErrorsOurs)->Name("dispatched_errors100k/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DispatchedErrorsAnchor)->Name("dispatched_errors100k/anchor")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DispatchedErrorsBesideSpdlog)->Name("dispatched_errors100k_spdlog/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DispatchedErrorsSpdlog)->Name("dispatched_errors100k_spdlog/anchor")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Port_Regexp searches over 1 MiB of text beside std::regex_search (the
 // anchor of each "<topic>/ours" pair) and RE2 (the anchor of each
-// "<topic>_re2/ours" pair, which runs the same search of ours again).
+// "<topic>_re2/ours" pair, which runs the same search of ours again), and
+// every match of the literal-prefixed pattern beside RE2's.
 #include <benchmark/benchmark.h>
 #include <re2/re2.h>
 
@@ -88,10 +89,60 @@ void Re2(benchmark::State& state, const Topic& topic) {
   state.SetBytesProcessed(static_cast<long long>(state.iterations() * text.size()));
 }
 
-// The RE2 rows only report where we stand: no bound.
+// Beside RE2 the bound is to be as fast.
 void OursBesideRe2(benchmark::State& state, const Topic& topic) {
   Ours(state, topic);
-  state.counters.erase("max_ratio");
+  state.counters["max_ratio"] = 1.0;
+}
+
+// The same 1 MiB with an "ERROR <n>:" line every 40 or so lines: every
+// match of the literal-prefixed pattern, each search starting after the
+// last match.
+const std::string& ManyMatchesText() {
+  static const std::string text = [] {
+    std::string t = Text();
+    std::mt19937 rng(99);
+    for (std::size_t at = t.find('\n'); at != std::string::npos && at + 20 < t.size(); at = t.find('\n', at + 2400)) {
+      const std::string line = "ERROR " + std::to_string(rng() % 10000) + ": x";
+      t.replace(at + 1, line.size(), line);
+    }
+    return t;
+  }();
+  return text;
+}
+
+void EveryMatchOurs(benchmark::State& state) {
+  const std::string& text = ManyMatchesText();
+  const Port_Regexp re(kLiteralPrefix.pattern);
+  long long found = 0;
+  for (auto _ : state) {
+    unsigned from = 0;
+    for (;;) {
+      const Port_Range r = re.GetRangeOfMatch(text.data(), static_cast<unsigned>(text.size()), from);
+      if (r.IsClear()) break;
+      ++found;
+      from = static_cast<unsigned>(r.GetEndIndex()) + 1;
+    }
+  }
+  if (found == 0) state.SkipWithError("no match");
+  state.SetBytesProcessed(static_cast<long long>(state.iterations() * text.size()));
+  state.counters["max_ratio"] = 1.0;
+}
+
+void EveryMatchRe2(benchmark::State& state) {
+  const std::string& text = ManyMatchesText();
+  const RE2 re(kLiteralPrefix.pattern);
+  long long found = 0;
+  for (auto _ : state) {
+    std::size_t from = 0;
+    re2::StringPiece match;
+    while (re.Match(text, from, text.size(), RE2::UNANCHORED, &match, 1)) {
+      ++found;
+      from = static_cast<std::size_t>(match.data() - text.data()) + match.size();
+    }
+  }
+  if (found == 0) state.SkipWithError("no match");
+  state.SetBytesProcessed(static_cast<long long>(state.iterations() * text.size()));
 }
 
 void Register(const Topic& topic) {
@@ -110,6 +161,8 @@ void Register(const Topic& topic) {
 int main(int argc, char** argv) {
   Register(kLiteralPrefix);
   Register(kClassStar);
+  benchmark::RegisterBenchmark("literal_prefix_every_re2/ours", EveryMatchOurs)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("literal_prefix_every_re2/anchor", EveryMatchRe2)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

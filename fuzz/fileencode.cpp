@@ -20,14 +20,25 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
+// The scratch folder; a plain array, so that it outlives every destructor
+// and the exit handler that removes the folder can still read it.
+char gFolder[64];
+
+void RemoveFolder() {
+  for (const char* name : {"/input", "/dumped"}) ::unlink((std::string(gFolder) + name).c_str());
+  ::rmdir(gFolder);
+}
+
 const std::string& Folder() {
   static const std::string dir = [] {
     // Memory-backed when the machine has it: the target writes files per input.
-    char shm[] = "/dev/shm/fuzz_fileencode_XXXXXX";
-    if (::mkdtemp(shm) != nullptr) return std::string(shm);
-    char tmp[] = "/tmp/fuzz_fileencode_XXXXXX";
-    Check(::mkdtemp(tmp) != nullptr);
-    return std::string(tmp);
+    std::strcpy(gFolder, "/dev/shm/fuzz_fileencode_XXXXXX");
+    if (::mkdtemp(gFolder) == nullptr) {
+      std::strcpy(gFolder, "/tmp/fuzz_fileencode_XXXXXX");
+      Check(::mkdtemp(gFolder) != nullptr);
+    }
+    std::atexit(RemoveFolder);
+    return std::string(gFolder);
   }();
   return dir;
 }

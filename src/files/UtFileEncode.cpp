@@ -32,6 +32,9 @@ constexpr int kPeriod = kModA * kModB;
 // are one table.
 constexpr std::size_t kBlock = kPeriod * 720;
 
+// What a dump scrambles and writes at a time: whole blocks, about 1 MiB.
+constexpr std::size_t kWriteBlock = kBlock * 16;
+
 // A size hint larger than this is not taken at its word: the data grow as
 // bytes actually arrive.
 constexpr long long kLargestHint = 256LL << 20;
@@ -54,12 +57,9 @@ const Amounts& TheAmounts() {
   return amounts;
 }
 
-// Eight byte-wise sums modulo 256 at once: the low seven bits of each byte
-// are added without a carry into the next byte, the top bit by exclusive or.
-std::uint64_t AddBytes(std::uint64_t a, std::uint64_t b) {
-  constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7FULL;
-  return ((a & kLow) + (b & kLow)) ^ ((a ^ b) & ~kLow);
-}
+// Sixteen bytes added at once, each modulo 256 (the compiler's generic
+// vectors: one instruction where the machine has them, plain code elsewhere).
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
 
 // Adds the amounts (or takes them away, by adding their negatives) over `n`
 // bytes, k counted from `p`, writing the result to `out` (which may be `p`).
@@ -70,12 +70,12 @@ void Scramble(const unsigned char* p, unsigned char* out, std::size_t n, bool en
     const unsigned char* in = p + done;
     unsigned char* to = out + done;
     std::size_t i = 0;
-    for (; i + 8 <= len; i += 8) {
-      std::uint64_t a, b;
-      std::memcpy(&a, in + i, 8);
-      std::memcpy(&b, table + i, 8);
-      const std::uint64_t sum = AddBytes(a, b);
-      std::memcpy(to + i, &sum, 8);
+    for (; i + sizeof(Bytes16) <= len; i += sizeof(Bytes16)) {
+      Bytes16 a, b;
+      std::memcpy(&a, in + i, sizeof a);
+      std::memcpy(&b, table + i, sizeof b);
+      a += b;
+      std::memcpy(to + i, &a, sizeof a);
     }
     for (; i < len; ++i) to[i] = static_cast<unsigned char>(in[i] + table[i]);
   }
@@ -265,11 +265,11 @@ unsigned char UT_FILEENCODEIMP::dump(const char* name, unsigned char encode) {
   const int error = Port::detail::ReplaceFile(path, Port::detail::ReplaceOptions{}, [&](int fd) {
     if (!encode) return WriteAll(fd, data, count);
     if (const int e = WriteAll(fd, kHeader, kHeaderSize); e != 0) return e;
-    // Scrambled a block at a time into a buffer: the data stay as they are.
-    std::string block(kBlock, '\0');
-    auto* out = reinterpret_cast<unsigned char*>(block.data());
-    for (std::size_t done = 0; done < count; done += kBlock) {
-      const std::size_t len = std::min(kBlock, count - done);
+    // Scrambled into a buffer of whole blocks: the data stay as they are.
+    std::string buffer(kWriteBlock, '\0');
+    auto* out = reinterpret_cast<unsigned char*>(buffer.data());
+    for (std::size_t done = 0; done < count; done += kWriteBlock) {
+      const std::size_t len = std::min(kWriteBlock, count - done);
       Scramble(data + done, out, len, true);
       if (const int e = WriteAll(fd, out, len); e != 0) return e;
     }

@@ -1,6 +1,7 @@
 #include "vexmar/messages/MsgManData.h"
 
 #include <cstdarg>
+#include <cstring>
 #include <memory>
 
 #include "vexmar/foundation/CString.h"
@@ -81,18 +82,33 @@ ManagerIssueByNumFn errwarnManagerIssueByNum(MsgType type) {
 
 }  // namespace
 
+// The three owned copies live in one block, owned by `copies_`: a record
+// costs one allocation for its texts, not three. A null text stays null.
 Port_MsgManData::Port_MsgManData(const char* module, const char* file, int line,
                                  const char* revision)
-    : module_(Port::strdup(module)),
-      file_(Port::strdup(file)),
-      line_(line),
-      revision_(Port::strdup(revision)) {}
-
-Port_MsgManData::~Port_MsgManData() {
-  delete[] module_;
-  delete[] file_;
-  delete[] revision_;
+    : module_(nullptr), file_(nullptr), line_(line), revision_(nullptr), copies_(nullptr) {
+  const char* texts[3] = {module, file, revision};
+  std::size_t lengths[3] = {};
+  std::size_t total = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (texts[i] != nullptr) {
+      lengths[i] = std::strlen(texts[i]) + 1;
+      total += lengths[i];
+    }
+  }
+  if (total == 0) return;
+  copies_ = new char[total];
+  char* at = copies_;
+  char** fields[3] = {&module_, &file_, &revision_};
+  for (int i = 0; i < 3; ++i) {
+    if (texts[i] == nullptr) continue;
+    std::memcpy(at, texts[i], lengths[i]);
+    *fields[i] = at;
+    at += lengths[i];
+  }
 }
+
+Port_MsgManData::~Port_MsgManData() { delete[] copies_; }
 
 Port_MsgManData& Port_MsgManData::createObject(const char* module, const char* file, int line,
                                                const char* revision) {

@@ -1,4 +1,6 @@
 // UT_FILEENCODE: loading plain and encoded files, reading, writing back.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -243,6 +245,24 @@ TEST_F(UtFileEncodeTest, DumpKeepsTheOldFilesPermissions) {
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                 std::filesystem::perms::group_read);
   EXPECT_EQ(Contents(Path("target")), "new\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UtFileEncodeTest, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
+  if (!PermissionsBind()) GTEST_SKIP() << "root makes files in read-only folders";
+  std::filesystem::create_directory(Path("locked"));
+  const std::string target = Make("locked/target", "old");
+  ::chmod(Path("locked").c_str(), 0555);
+  UT_FILEENCODE f;
+  f.writeline("new");
+  EXPECT_TRUE(f.dump(target.c_str(), 0));
+  EXPECT_EQ(Contents(target), "new\n");
+  EXPECT_FALSE(f.dump(Path("locked/other").c_str(), 0)) << "no new file in a read-only folder";
+  EXPECT_EQ(Port::File::geterror(), EACCES);
+  ::chmod(Path("locked").c_str(), 0755);
 }
 
 }  // namespace

@@ -71,16 +71,26 @@ constexpr SubCommand kSubCommands[] = {
     {"watch", "(watch [-log <file>] <file>)", &vmrutil::runWatch},
 };
 
-// Every group also takes the hidden switch "-intstyle"; a row holds one
-// group, so that each gets it.
+// `groups` with the hidden switch "-intstyle" added to each of its groups,
+// before the ')' that closes it.
+std::string withIntstyle(const char* groups) {
+  std::string out;
+  int depth = 0;
+  for (const char* p = groups; *p != '\0'; ++p) {
+    if (*p == '(') ++depth;
+    if (*p == ')' && --depth == 0) out += " [--intstyle]";
+    out += *p;
+  }
+  return out;
+}
+
+// Every group also takes the hidden switch "-intstyle".
 std::string formatString() {
   std::string format = "vmrutil";
   const char* separator = " ";
   for (const SubCommand& c : kSubCommands) {
-    std::string group = c.group;
-    group.insert(group.size() - 1, " [--intstyle]");
     format += separator;
-    format += group;
+    format += withIntstyle(c.group);
     separator = " | ";
   }
   return format;

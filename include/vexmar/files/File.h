@@ -339,8 +339,9 @@ class PORT_API File {
   // Opens a file as a new stream: for reading (Read), writing (Write, the
   // file created when missing and, with `truncate`, emptied) or appending
   // (Append, created when missing, positioned at the end). An existing file
-  // that canwrite refuses is not opened for writing. Null with the error
-  // stored on failure. The stream is released with close(); a stream that
+  // that canwrite refuses is not opened for writing; a regular file emptied
+  // by `truncate` is unlinked and made anew (a device or pipe is opened as it
+  // is). Null with the error stored on failure. The stream is released with close(); a stream that
   // is deleted directly leaves the open-files table too.
   static Stream* open(const char* name, Stream::Access access, bool truncate);
   static Stream* open(const FileName& name, Stream::Access access, bool truncate);

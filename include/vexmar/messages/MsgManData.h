@@ -103,4 +103,5 @@ class PORT_API Port_MsgManData {
   char* file_;
   int line_;
   char* revision_;
+  char* copies_;  // the block that holds the three copies
 };
