@@ -1,9 +1,10 @@
-# vmrutil reg: the persistent registry, in a folder of the build tree.
+# vmrutil reg: the persistent registry, in a folder of the build tree
+# (-intstyle: without the release banner).
 export VMR_REGISTRY_DIR="$build/demo-registry"
 rm -rf "$VMR_REGISTRY_DIR"
 reg() {
-  echo "\$ vmrutil reg$(printf ' %q' "$@")"
-  "$tool" reg "$@" 2>&1 || echo "(exit status $?)"
+  echo "\$ vmrutil -intstyle reg$(printf ' %q' "$@")"
+  "$tool" -intstyle reg "$@" 2>&1 || echo "(exit status $?)"
 }
 echo
 echo "# the registry, kept in $VMR_REGISTRY_DIR"

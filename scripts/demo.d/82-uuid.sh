@@ -1,6 +1,6 @@
 # vmrutil uuid: fresh identifiers.
 echo
 echo "# two fresh identifiers"
-echo "\$ vmrutil uuid; vmrutil uuid"
-"$tool" uuid
-"$tool" uuid
+echo "\$ vmrutil -intstyle uuid; vmrutil -intstyle uuid"
+"$tool" -intstyle uuid
+"$tool" -intstyle uuid

@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <functional>
 
 #include "coding/CompressMessages.h"
 #include "coding/MimeTables.h"
@@ -59,6 +60,19 @@ std::size_t MimeDecodedSize(const unsigned char* text, std::size_t length) {
   std::size_t count = 3 * ((length + 3) / 4);
   if (text[length - 1] == '=') count -= (length >= 2 && text[length - 2] == '=') ? 2 : 1;
   return count;
+}
+
+// The thread's next ring slot that does not hold `p`: a caller working from
+// a slot (Read, Write, a record of GetNextRecord) may have taken it four
+// slot-taking calls ago, and the ring would hand it out again.
+unsigned char* SlotApartFrom(const unsigned char* p) {
+  unsigned char* slot = Port_Compress::GetDataBuffer();
+  const auto holds = [p](const unsigned char* s) {
+    return std::less_equal<const unsigned char*>()(s, p) &&
+           std::less<const unsigned char*>()(p, s + Port_Compress::GetDataBufferSize());
+  };
+  if (holds(slot)) slot = Port_Compress::GetDataBuffer();
+  return slot;
 }
 
 }  // namespace
@@ -161,7 +175,7 @@ std::size_t Port_Compress::Compress(unsigned char* obuf, std::size_t obufsz, con
       ReportMaximum(true, kMaxMimeBytes, length);
       return 0;
     }
-    unsigned char* slot = GetDataBuffer();
+    unsigned char* slot = SlotApartFrom(obuf + kHeaderBytes);
     std::memcpy(slot, obuf + kHeaderBytes, length);
     payload = MimeEncode(obuf + kHeaderBytes, obufsz - kHeaderBytes, slot, length);
     if (payload == 0) return 0;
@@ -197,7 +211,7 @@ std::size_t Port_Compress::UnCompressPayload(unsigned char* obuf, std::size_t ob
       ReportMaximum(false, kMaxMimeBytes, decoded);
       return 0;
     }
-    unsigned char* slot = GetDataBuffer();
+    unsigned char* slot = SlotApartFrom(payload);
     n = MimeDecode(slot, GetDataBufferSize(), payload, length);
     if (n == 0) {
       ReportZlibError(Z_DATA_ERROR, false);
@@ -210,7 +224,7 @@ std::size_t Port_Compress::UnCompressPayload(unsigned char* obuf, std::size_t ob
       ReportMaximum(false, GetDataBufferSize(), length);
       return 0;
     }
-    unsigned char* slot = GetDataBuffer();
+    unsigned char* slot = SlotApartFrom(payload);
     std::memcpy(slot, payload, length);
     Decrypt(slot, n);
     data = slot;

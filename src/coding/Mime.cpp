@@ -1,5 +1,6 @@
 // The Base64 coder of Port_Compress. Both directions go through tables of
 // character pairs (12 bits a pair), built when the alphabets are installed.
+#include <bit>
 #include <cstring>
 
 #include "coding/CompressMessages.h"
@@ -73,6 +74,16 @@ std::size_t DecodedCount(const unsigned char* text, std::size_t length) {
   return count;
 }
 
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+inline std::uint64_t Load64(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+inline void Store64(unsigned char* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
+
 inline void StoreGroup(unsigned char* out, std::uint32_t v) {
   out[0] = static_cast<unsigned char>(v >> 16);
   out[1] = static_cast<unsigned char>(v >> 8);
@@ -109,7 +120,16 @@ std::size_t Port_Compress::MimeEncode(unsigned char* obuf, std::size_t obufsz, c
   const std::size_t whole = ibufsz / 3;
   unsigned char* out = obuf;
   const unsigned char* in = ibuf;
-  for (std::size_t g = 0; g < whole; ++g, in += 3, out += 4) {
+  std::size_t g = 0;
+  if constexpr (kLittleEndian) {
+    // Two groups at a time: eight bytes read, six used; eight characters written.
+    for (; g + 2 < whole; g += 2, in += 6, out += 8) {
+      const std::uint64_t w = __builtin_bswap64(Load64(in));
+      Store64(out, std::uint64_t{pairs[(w >> 52) & 4095]} | (std::uint64_t{pairs[(w >> 40) & 4095]} << 16) |
+                       (std::uint64_t{pairs[(w >> 28) & 4095]} << 32) | (std::uint64_t{pairs[(w >> 16) & 4095]} << 48));
+    }
+  }
+  for (; g < whole; ++g, in += 3, out += 4) {
     const std::uint32_t v = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
     const std::uint16_t a = pairs[v >> 12];
     const std::uint16_t b = pairs[v & 4095];
@@ -147,6 +167,27 @@ std::size_t Port_Compress::MimeDecode(unsigned char* obuf, std::size_t obufsz, c
   const unsigned char* in = ibuf;
   std::size_t at = 0;  // output position
   std::size_t g = 0;
+  if constexpr (kLittleEndian) {
+    // Two groups at a time: the eight characters read as one word, whose
+    // 16-bit parts are the pair tables' indexes; six bytes and two zero
+    // bytes written.
+    for (; g + 4 <= whole && at + 14 <= obufsz; g += 4, in += 16, at += 12) {
+      const std::uint64_t w = Load64(in);
+      const std::uint64_t x = Load64(in + 8);
+      const std::uint64_t a = (std::uint64_t{pairs[w & 0xffff]} << 12) | pairs[(w >> 16) & 0xffff];
+      const std::uint64_t b = (std::uint64_t{pairs[(w >> 32) & 0xffff]} << 12) | pairs[w >> 48];
+      const std::uint64_t c = (std::uint64_t{pairs[x & 0xffff]} << 12) | pairs[(x >> 16) & 0xffff];
+      const std::uint64_t d = (std::uint64_t{pairs[(x >> 32) & 0xffff]} << 12) | pairs[x >> 48];
+      Store64(obuf + at, __builtin_bswap64(((a << 24) | b) << 16));
+      Store64(obuf + at + 6, __builtin_bswap64(((c << 24) | d) << 16));
+    }
+    for (; g + 2 <= whole && at + 8 <= obufsz; g += 2, in += 8, at += 6) {
+      const std::uint64_t w = Load64(in);
+      const std::uint64_t a = (std::uint64_t{pairs[w & 0xffff]} << 12) | pairs[(w >> 16) & 0xffff];
+      const std::uint64_t b = (std::uint64_t{pairs[(w >> 32) & 0xffff]} << 12) | pairs[w >> 48];
+      Store64(obuf + at, __builtin_bswap64(((a << 24) | b) << 16));
+    }
+  }
   // Whole groups, each followed by a zero byte that the next group overwrites.
   for (; g < whole; ++g, in += 4, at += 3) {
     const std::uint32_t v = (std::uint32_t{pairs[in[0] | (in[1] << 8)]} << 12) | pairs[in[2] | (in[3] << 8)];

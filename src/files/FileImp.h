@@ -132,6 +132,9 @@ struct ReplaceOptions {
 // the target by an atomic rename once `write` (given the descriptor) and
 // the close succeeded. On any failure the new file is removed and the
 // target is as it was. 0 or the error number.
+// A folder where no new file may be made, holding a target that may be
+// written, has the target written in place instead (emptied first): the
+// old bytes are then only as safe as the write.
 template <class Write>
 int ReplaceFile(const std::string& target, const ReplaceOptions& options, Write write);
 
@@ -140,6 +143,11 @@ int ReplaceFile(const std::string& target, const ReplaceOptions& options, Write 
 // to replace, it opens it for writing (fd set); EISDIR for a directory.
 int OpenInPlace(const std::string& target, int& fd);
 int CloseInPlace(int fd, int error);
+// Gives a file written in place the permissions and time asked for, as far
+// as the system lets this process (a file of another owner keeps its own).
+void ApplyInPlace(int fd, const ReplaceOptions& options);
+// Opens an existing regular `target` for writing, emptied: 0 with `fd` set.
+int OpenExistingInPlace(const std::string& target, int& fd);
 int CreateBeside(const std::string& target, std::string& temporary, int& fd, int& defaultPermissions);
 int FinishReplace(const std::string& target, const std::string& temporary, int fd, int error,
                   const ReplaceOptions& options, int defaultPermissions);
@@ -160,7 +168,18 @@ int ReplaceFile(const std::string& target, const ReplaceOptions& options, Write 
   }
   std::string temporary;
   int defaults = 0;
-  if (const int error = CreateBeside(target, temporary, fd, defaults); error != 0) return error;
+  if (const int error = CreateBeside(target, temporary, fd, defaults); error != 0) {
+    if ((error != EACCES && error != EPERM) || OpenExistingInPlace(target, fd) != 0) return error;
+    int result = 0;
+    try {
+      result = write(fd);
+    } catch (...) {
+      CloseInPlace(fd, ENOMEM);
+      throw;
+    }
+    if (result == 0) ApplyInPlace(fd, options);
+    return CloseInPlace(fd, result);
+  }
   int error = 0;
   try {
     error = write(fd);

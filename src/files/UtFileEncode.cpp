@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -31,10 +32,13 @@ constexpr int kPeriod = kModA * kModB;
 // are one table.
 constexpr std::size_t kBlock = kPeriod * 720;
 
+// What a dump scrambles and writes at a time: whole blocks, about 1 MiB.
+constexpr std::size_t kWriteBlock = kBlock * 16;
+
 // A size hint larger than this is not taken at its word: the data grow as
 // bytes actually arrive.
 constexpr long long kLargestHint = 256LL << 20;
-constexpr std::size_t kReadChunk = 1 << 20;
+constexpr std::size_t kFirstChunk = 64 * 1024;
 
 struct Amounts {
   unsigned char add[kBlock];
@@ -53,15 +57,27 @@ const Amounts& TheAmounts() {
   return amounts;
 }
 
-// Adds the amounts (or takes them away) over `n` bytes, k counted from `p`,
-// writing the result to `out` (which may be `p`).
+// Sixteen bytes added at once, each modulo 256 (the compiler's generic
+// vectors: one instruction where the machine has them, plain code elsewhere).
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+
+// Adds the amounts (or takes them away, by adding their negatives) over `n`
+// bytes, k counted from `p`, writing the result to `out` (which may be `p`).
 void Scramble(const unsigned char* p, unsigned char* out, std::size_t n, bool encode) {
   const unsigned char* table = encode ? TheAmounts().add : TheAmounts().subtract;
   for (std::size_t done = 0; done < n; done += kBlock) {
     const std::size_t len = std::min(kBlock, n - done);
     const unsigned char* in = p + done;
     unsigned char* to = out + done;
-    for (std::size_t i = 0; i < len; ++i) to[i] = static_cast<unsigned char>(in[i] + table[i]);
+    std::size_t i = 0;
+    for (; i + sizeof(Bytes16) <= len; i += sizeof(Bytes16)) {
+      Bytes16 a, b;
+      std::memcpy(&a, in + i, sizeof a);
+      std::memcpy(&b, table + i, sizeof b);
+      a += b;
+      std::memcpy(to + i, &a, sizeof a);
+    }
+    for (; i < len; ++i) to[i] = static_cast<unsigned char>(in[i] + table[i]);
   }
 }
 
@@ -204,7 +220,6 @@ unsigned char UT_FILEENCODEIMP::load(const char* name) {
   if (in == nullptr) return 0;
   end_ = false;
   const long long hint = Port::File::getsize(name, in);
-  if (hint > 0) Reserve(static_cast<std::size_t>(std::min(hint, kLargestHint)));
   unsigned char head[kHeaderSize];
   const std::size_t peeked = in->peek(head, kHeaderSize);
   bool encoded = false;
@@ -216,9 +231,15 @@ unsigned char UT_FILEENCODEIMP::load(const char* name) {
     encoded = true;
   }
   const std::size_t first = count_;
+  // Room for the hinted size and one byte more, so that the read that meets
+  // the end finds room; the data grow by doubling when the file was longer.
+  Reserve(hint > 0 ? static_cast<std::size_t>(std::min(hint, kLargestHint)) + 1 : kFirstChunk);
   for (;;) {
-    if (!Reserve(kReadChunk)) break;
-    const std::size_t room = static_cast<std::size_t>(data_.a_num()) - count_;
+    std::size_t room = static_cast<std::size_t>(data_.a_num()) - count_;
+    if (room == 0) {
+      if (!Reserve(std::max(count_, kFirstChunk))) break;
+      room = static_cast<std::size_t>(data_.a_num()) - count_;
+    }
     const std::size_t got = in->read(bytes() + count_, room);
     count_ += got;
     if (got < room) break;
@@ -244,11 +265,11 @@ unsigned char UT_FILEENCODEIMP::dump(const char* name, unsigned char encode) {
   const int error = Port::detail::ReplaceFile(path, Port::detail::ReplaceOptions{}, [&](int fd) {
     if (!encode) return WriteAll(fd, data, count);
     if (const int e = WriteAll(fd, kHeader, kHeaderSize); e != 0) return e;
-    // Scrambled a block at a time into a buffer: the data stay as they are.
-    std::string block(kBlock, '\0');
-    auto* out = reinterpret_cast<unsigned char*>(block.data());
-    for (std::size_t done = 0; done < count; done += kBlock) {
-      const std::size_t len = std::min(kBlock, count - done);
+    // Scrambled into a buffer of whole blocks: the data stay as they are.
+    std::string buffer(kWriteBlock, '\0');
+    auto* out = reinterpret_cast<unsigned char*>(buffer.data());
+    for (std::size_t done = 0; done < count; done += kWriteBlock) {
+      const std::size_t len = std::min(kWriteBlock, count - done);
       Scramble(data + done, out, len, true);
       if (const int e = WriteAll(fd, out, len); e != 0) return e;
     }

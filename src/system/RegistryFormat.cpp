@@ -2,7 +2,7 @@
 
 #include <climits>
 #include <cstdio>
-#include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace Port::detail {
@@ -106,14 +106,14 @@ class LineReader {
     if (pos_ >= line_.size() || line_[pos_] != '"') return Fail(error, "a quoted text was expected");
     ++pos_;
     while (pos_ < line_.size()) {
+      // The plain run up to the next quote, escape or control byte, at once.
+      const std::size_t start = pos_;
+      while (pos_ < line_.size() && IsPlain(line_[pos_])) ++pos_;
+      out.append(line_.data() + start, pos_ - start);
+      if (pos_ == line_.size()) break;
       const char c = line_[pos_++];
-      const auto byte = static_cast<unsigned char>(c);
       if (c == '"') return true;
-      if (byte < 0x20 || byte == 0x7F) return Fail(error, "a control character is not escaped");
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
+      if (c != '\\') return Fail(error, "a control character is not escaped");
       if (!Escape(out, error)) return false;
     }
     return Fail(error, "a quoted text is not closed");
@@ -141,6 +141,11 @@ class LineReader {
   }
 
  private:
+  static bool IsPlain(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return c != '"' && c != '\\' && byte >= 0x20 && byte != 0x7F;
+  }
+
   static bool Fail(const char*& error, const char* why) {
     error = why;
     return false;
@@ -256,7 +261,7 @@ class StoreParser {
 
   RegistryKeyNode& root_;
   RegistryKeyNode* current_;
-  std::set<std::string> seenValues_;  // folded value names of the current key
+  std::unordered_set<std::string> seenValues_;  // folded value names of the current key
 };
 
 bool Refuse(std::string& error, std::size_t lineNumber, const char* why) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "coding/CodingTestSupport.h"
+#include "platform/IoFault.h"
 #include "vexmar/coding/Compress.h"
 #include "vexmar/streams/Stream.h"
 
@@ -30,34 +31,42 @@ class CompressFile : public Scratch {
 
 TEST_F(CompressFile, TwoHundredThousandBytesAreFourRecordsAndReadBack) {
   const Bytes data = Text(200000, 21);
-  Port_Compress c;
-  std::size_t written = 0;
-  const int fd = WriteRecords(c, "four.rec", data, &written);
-  EXPECT_EQ(static_cast<long long>(written), static_cast<long long>(Contents(Path("four.rec")).size()));
-  EXPECT_EQ(Port_Compress::GetNumRecords(fd), 4);
-  EXPECT_EQ(Port_Compress::GetNumUnCompressedBytes(fd), 200000);
-  EXPECT_EQ(Port_Compress::GetNumCompressedBytes(fd), static_cast<long long>(written));
+  // Four records and more slot-taking calls than the ring has slots, with
+  // every flag pair: a slot in use must never be handed out again.
+  for (unsigned char e : {0, 1}) {
+    for (unsigned char mime : {0, 1}) {
+      const std::string what = "E" + std::to_string(e) + " M" + std::to_string(mime);
+      Port_Compress c;
+      c.SetCompressFlags(e, mime);
+      std::size_t written = 0;
+      const int fd = WriteRecords(c, "four.rec", data, &written);
+      EXPECT_EQ(static_cast<long long>(written), static_cast<long long>(Contents(Path("four.rec")).size())) << what;
+      EXPECT_EQ(Port_Compress::GetNumRecords(fd), 4) << what;
+      EXPECT_EQ(Port_Compress::GetNumUnCompressedBytes(fd), 200000) << what;
+      EXPECT_EQ(Port_Compress::GetNumCompressedBytes(fd), static_cast<long long>(written)) << what;
 
-  unsigned char* hdr = nullptr;
-  unsigned char* payload = nullptr;
-  const std::size_t sizes[] = {64854, 64854, 64854, 200000 - 3 * 64854};
-  ASSERT_EQ(Port_Compress::GetFirstRecord(fd, &hdr, &payload), Port_Compress::READ_RECORD);
-  for (std::size_t i = 0; i < 4; ++i) {
-    ASSERT_NE(hdr, nullptr);
-    EXPECT_EQ(payload, hdr + 24);
-    EXPECT_EQ(Port_Compress::GetNumUnCompressedBytes(hdr), sizes[i]) << "record " << i;
-    const auto status = Port_Compress::GetNextRecord(fd, &hdr, &payload);
-    EXPECT_EQ(status, i < 3 ? Port_Compress::READ_RECORD : Port_Compress::READ_EOF) << "after record " << i;
+      unsigned char* hdr = nullptr;
+      unsigned char* payload = nullptr;
+      const std::size_t sizes[] = {64854, 64854, 64854, 200000 - 3 * 64854};
+      ASSERT_EQ(Port_Compress::GetFirstRecord(fd, &hdr, &payload), Port_Compress::READ_RECORD) << what;
+      for (std::size_t i = 0; i < 4; ++i) {
+        ASSERT_NE(hdr, nullptr) << what;
+        EXPECT_EQ(payload, hdr + 24) << what;
+        EXPECT_EQ(Port_Compress::GetNumUnCompressedBytes(hdr), sizes[i]) << what << " record " << i;
+        const auto status = Port_Compress::GetNextRecord(fd, &hdr, &payload);
+        EXPECT_EQ(status, i < 3 ? Port_Compress::READ_RECORD : Port_Compress::READ_EOF) << what << " after " << i;
+      }
+      EXPECT_EQ(hdr, nullptr) << what;
+      EXPECT_EQ(payload, nullptr) << what;
+
+      ::lseek(fd, 0, SEEK_SET);
+      Bytes back(300000);
+      Port_Compress reader;
+      ASSERT_EQ(reader.Read(fd, back.data(), back.size()), 200000U) << what;
+      back.resize(200000);
+      EXPECT_TRUE(back == data) << what;
+    }
   }
-  EXPECT_EQ(hdr, nullptr);
-  EXPECT_EQ(payload, nullptr);
-
-  ::lseek(fd, 0, SEEK_SET);
-  Bytes back(300000);
-  Port_Compress reader;
-  ASSERT_EQ(reader.Read(fd, back.data(), back.size()), 200000U);
-  back.resize(200000);
-  EXPECT_EQ(back, data);
 }
 
 TEST_F(CompressFile, HeaderTestsOnADescriptorLeaveItWhereTheHeaderStarts) {
@@ -166,6 +175,42 @@ TEST_F(CompressFile, AFailedWriteStopsAndReturnsZero) {
   const int fd = OpenWrite("mime.rec");
   EXPECT_EQ(c.Write(fd, noise.data(), noise.size()), 0U);
   EXPECT_TRUE(Contents(Path("mime.rec")).empty());
+}
+
+// An injected write fault: the n-th write lets only part of its bytes go.
+struct ShortNthWrite {
+  int left;
+  static Port::platform::IoFault Hook(Port::platform::IoCall, std::size_t requested, void* context) {
+    auto* self = static_cast<ShortNthWrite*>(context);
+    if (--self->left > 0) return Port::platform::kNoFault;
+    if (self->left == 0) return {static_cast<long long>(requested / 2), 0};
+    return {0, 28};  // ENOSPC for whatever follows
+  }
+};
+
+TEST_F(CompressFile, AShortWriteStopsWritingAndTheRecordsBeforeItStayReadable) {
+  const Bytes data = Text(200000, 29);
+  for (int failing : {1, 2, 4}) {
+    const int fd = OpenWrite("short.rec");
+    ShortNthWrite fault{failing};
+    Port::platform::setIoFaultHook(Port::platform::IoCall::Write, &ShortNthWrite::Hook, &fault);
+    Messages m;
+    Port_Compress c;
+    const std::size_t written = c.Write(fd, data.data(), data.size());
+    Port::platform::setIoFaultHook(Port::platform::IoCall::Write, nullptr, nullptr);
+    EXPECT_EQ(written, 0U) << "write " << failing;
+    EXPECT_TRUE(m.Has("Port_Compress::Write() : A record could not be written whole;")) << m.All();
+    // The whole records before the failed one read back.
+    ::lseek(fd, 0, SEEK_SET);
+    const std::size_t whole = static_cast<std::size_t>(failing - 1) * 64854;
+    Bytes back(whole + 1);
+    Port_Compress reader;
+    Messages quiet;
+    std::size_t got = 0;
+    if (whole > 0) got = reader.Read(fd, back.data(), whole);
+    EXPECT_EQ(got, whole) << "write " << failing;
+    EXPECT_TRUE(std::equal(back.begin(), back.begin() + static_cast<long>(got), data.begin())) << "write " << failing;
+  }
 }
 
 // In a child: writes three incompressible chunks under a file size limit that

@@ -476,6 +476,58 @@ TEST_F(FAMTest, ALostWatchThatCannotBeSetAgainIsReported) {
   EXPECT_TRUE(reported);
 }
 
+// A folder removed and made again is watched again: its file's return is
+// reported at the next round (here the one a change elsewhere brings), in
+// record order before that change.
+TEST_F(FAMTest, AFolderThatComesBackIsWatchedAgain) {
+  Errors errors;
+  const std::string gone = file("gone/a.txt");
+  const std::string kept = file("kept/b.txt");
+  Port::FAM monitor;
+  monitor.MonitorFile(gone.c_str(), 2);
+  monitor.MonitorFile(kept.c_str(), 2);
+  monitor.SetFileCallback(recorder_);
+  monitor.StartMonitor();
+  fs::remove_all(path("gone"));
+  ASSERT_TRUE(recorder_->waitFor(1));
+  file("staging/a.txt", "back");  // the folder returns whole, in one step
+  fs::rename(path("staging"), path("gone"));
+  append(kept);
+  ASSERT_TRUE(recorder_->waitFor(3));
+  EXPECT_EQ(recorder_->names(), (std::vector<std::string>{gone, gone, kept}));
+  append(gone);
+  ASSERT_TRUE(recorder_->waitFor(4));
+  EXPECT_EQ(recorder_->names().back(), gone);
+}
+
+// A folder renamed takes its files away from their names: a change, once.
+// What happens in the folder at its new name is no longer reported, and a
+// folder made anew under the old name is watched again.
+TEST_F(FAMTest, AFolderRenamedAwayIsNoLongerWatchedUnderItsNewName) {
+  Errors errors;
+  const std::string moving = file("moving/a.txt");
+  const std::string kept = file("kept/b.txt");
+  Port::FAM monitor;
+  monitor.MonitorFile(moving.c_str(), 2);
+  monitor.MonitorFile(kept.c_str(), 2);
+  monitor.SetFileCallback(recorder_);
+  monitor.StartMonitor();
+  fs::rename(path("moving"), path("moved"));
+  ASSERT_TRUE(recorder_->waitFor(1));
+  append(path("moved/a.txt"));
+  append(kept);
+  ASSERT_TRUE(recorder_->waitFor(2));
+  EXPECT_EQ(recorder_->names(), (std::vector<std::string>{moving, kept}));
+  file("staging/a.txt", "new");
+  fs::rename(path("staging"), path("moving"));
+  append(kept);
+  ASSERT_TRUE(recorder_->waitFor(4));
+  EXPECT_EQ(recorder_->names(), (std::vector<std::string>{moving, kept, moving, kept}));
+  append(moving);
+  ASSERT_TRUE(recorder_->waitFor(5));
+  EXPECT_EQ(recorder_->names().back(), moving);
+}
+
 TEST_F(FAMTest, AFileWhoseFolderCannotBeWatchedIsReportedAtStart) {
   Errors errors;
   const std::string gone = file("gone/a.txt");

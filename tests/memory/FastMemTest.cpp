@@ -276,6 +276,17 @@ TEST(FastMemIndexTest, FindsTheHolderAndNothingElse) {
   EXPECT_EQ(index.find(storage.data() + 200), &heads[2]);
   EXPECT_EQ(index.find(storage.data() + 500), &heads[5]);
   EXPECT_EQ(index.blockCount(), 9u);
+  // A vacant entry before a new block and one inside it: the one inside
+  // must go, or it would hide the new block's upper part.
+  index.erase(&heads[6]);
+  index.erase(&heads[7]);
+  UT_PORT_FM_BLOCK_HEAD late{};
+  late.memory = storage.data() + 680;  // covers 680..729, over the old 700
+  index.insert(&late);
+  EXPECT_EQ(index.find(storage.data() + 680), &late);
+  EXPECT_EQ(index.find(storage.data() + 710), &late);
+  EXPECT_EQ(index.find(storage.data() + 729), &late);
+  EXPECT_EQ(index.find(storage.data() + 610), nullptr);
 }
 
 TEST(FastMemIndexTest, VacantEntriesAreDroppedOnceTheyOutnumberBlocks) {
@@ -291,6 +302,65 @@ TEST(FastMemIndexTest, VacantEntriesAreDroppedOnceTheyOutnumberBlocks) {
   EXPECT_LE(index.vacantCount(), 50u);
   for (int i = 0; i < 200; ++i)
     EXPECT_EQ(index.find(storage.data() + 64 * i + 1), i < 150 ? nullptr : &heads[i]) << i;
+}
+
+// Thousands of blocks entered and removed in random order, their storage
+// handed out again at shifted places over released blocks: every block is
+// found from its first to its last byte, nothing else is, and vacant
+// entries never outnumber the blocks by much.
+TEST(FastMemIndexTest, ManyBlocksInRandomOrder) {
+  constexpr int kSlots = 3000;
+  constexpr std::size_t kSize = 24;
+  std::vector<char> storage(kSlots * 64);
+  std::vector<UT_PORT_FM_BLOCK_HEAD> heads(kSlots);
+  std::vector<bool> in(kSlots, false);
+  Port::detail::FastMemIndex index(kSize);
+  std::mt19937 random(5);
+  std::vector<int> order(kSlots);
+  for (int i = 0; i < kSlots; ++i) order[i] = i;
+  auto check = [&](const char* when, int round) {
+    std::size_t count = 0;
+    for (int i = 0; i < kSlots; ++i) {
+      const char* start = heads[i].memory;
+      const UT_PORT_FM_BLOCK_HEAD* expected = in[i] ? &heads[i] : nullptr;
+      if (!in[i]) continue;
+      ASSERT_EQ(index.find(start), expected) << when << " " << round << ", slot " << i;
+      ASSERT_EQ(index.find(start + kSize - 1), expected) << when << " " << round << ", slot " << i;
+      ++count;
+    }
+    // Every byte of the storage: found exactly when a block holds it.
+    for (std::size_t b = 0; b < storage.size(); ++b) {
+      const UT_PORT_FM_BLOCK_HEAD* found = index.find(storage.data() + b);
+      if (found == nullptr) continue;
+      const std::size_t slot = static_cast<std::size_t>(found - heads.data());
+      ASSERT_TRUE(in[slot]) << when << " " << round << ", byte " << b;
+      ASSERT_LT(static_cast<std::size_t>(storage.data() + b - found->memory), kSize) << b;
+    }
+    EXPECT_EQ(index.blockCount(), count) << when;
+    EXPECT_LE(index.vacantCount(), count + 17) << when;
+  };
+  for (int round = 0; round < 12; ++round) {
+    // Each slot owns 64 bytes; a block entered again lies at one of five
+    // places in them, over part of the storage its released predecessors
+    // held (before it, after it, or both).
+    std::shuffle(order.begin(), order.end(), random);
+    for (int i : order) {
+      if (in[i] || random() % 4 == 0) continue;
+      heads[i].memory = storage.data() + 64 * i + 8 * (random() % 5);
+      index.insert(&heads[i]);
+      in[i] = true;
+    }
+    check("after inserting", round);
+    std::shuffle(order.begin(), order.end(), random);
+    // Few enough go that their vacant entries stay (they never outnumber
+    // the blocks) and meet the blocks entered next round.
+    for (int i : order) {
+      if (!in[i] || random() % 4 != 0) continue;
+      index.erase(&heads[i]);
+      in[i] = false;
+    }
+    check("after removing", round);
+  }
 }
 
 TEST(FastMemTest, ReportUsageListsLivePoolsInOrder) {

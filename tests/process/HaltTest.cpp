@@ -198,6 +198,15 @@ TEST(HaltStartup, TableOpenToOthersIsRefused) {
   EXPECT_EQ(table.slots()[0].inUse, 0) << "the shared table is not touched";
 }
 
+TEST(HaltStartup, TableThatCannotBeOpenedGivesAPrivateOne) {
+  process_test::ScopedEnv name("VMR_HALT_TABLE", "no/such/dir/table");
+  const Outcome o = RunHelper({"halt-own"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_NE(Flat(o.text).find("The halt table /no/such/dir/table cannot be opened (error "), std::string::npos)
+      << o.text;
+  EXPECT_NE(o.text.find("slot 0"), std::string::npos) << "a private table";
+}
+
 TEST(HaltSignals, PendingUntilCheckHaltTakesIt) {
   OwnTable table;
   const Outcome o = RunHelper({"halt-self"});

@@ -27,10 +27,21 @@ class RegistryStoreTest : public test_system::RegistryFixture {
     return true;
   }
 
-  // Checks that every value "<prefix><i>" for i < count is there with its data.
-  static void ExpectValues(const std::string& prefix, int count) {
-    for (int i = 0; i < count; ++i)
-      ASSERT_EQ(Query(CU(), "shared", (prefix + std::to_string(i)).c_str()), std::to_string(i)) << prefix << i;
+  // Checks that every value "<prefix><i>" for i < count is stored with its
+  // data (read from one parse of the store: a query per value would parse
+  // it a thousand times).
+  void ExpectValues(const std::string& prefix, int count) {
+    Port::detail::RegistryKeyNode tree;
+    std::string why;
+    ASSERT_TRUE(Port::detail::ParseRegistryStore(ReadFile(storeFile()), tree, why)) << why;
+    const Port::detail::RegistryKeyNode* shared = tree.FindSubkey("shared");
+    ASSERT_NE(shared, nullptr);
+    for (int i = 0; i < count; ++i) {
+      const Port::detail::RegistryValue* value = shared->FindValue(prefix + std::to_string(i));
+      ASSERT_NE(value, nullptr) << prefix << i;
+      EXPECT_EQ(value->number, i) << prefix << i;
+    }
+    EXPECT_EQ(Query(CU(), "shared", (prefix + "0").c_str()), "0");
   }
 
   std::vector<std::string> Leftovers() const {

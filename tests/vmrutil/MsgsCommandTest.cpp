@@ -11,7 +11,7 @@ namespace {
 
 TEST(MsgsCommand, ListsTheCatalogueOfAModule) {
   TempDir dir;
-  const ToolRun run = RunVmrutil(dir.path(), "msgs vmrutil");
+  const ToolRun run = RunVmrutil(dir.path(), "-intstyle msgs vmrutil");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out.rfind("Catalogue of module vmrutil:\n", 0), 0u) << run.out;
@@ -27,7 +27,7 @@ TEST(MsgsCommand, APathLikeNameIsRefusedBeforeAnythingIsRead) {
   for (const char* name : {"x", "a/b/.hidden", "a/b/c.msg", "a/b/back\\slash"}) WriteFile(dir.file(name), junk);
   const char* names[] = {"../../x", "./c.msg", "c.msg/", ".hidden", "..", "b/../c.msg", "back\\slash"};
   for (const char* name : names) {
-    const ToolRun run = RunVmrutil(dir.file("a/b"), "msgs " + Quoted(name));
+    const ToolRun run = RunVmrutil(dir.file("a/b"), "-intstyle msgs " + Quoted(name));
     EXPECT_EQ(run.status, 1) << name;
     EXPECT_EQ(run.out, "") << name;
     EXPECT_EQ(run.err, "ERROR:vmrutil:3 - Module " + std::string(name) + " has no message catalogue.\n") << name;

@@ -19,7 +19,7 @@ constexpr const char* kKey = "HKEY_CURRENT_USER/Software/Demo";
 class RegCommandTest : public test_system::RegistryFixture {
  protected:
   ToolRun Reg(const std::vector<std::string>& words) {
-    std::string arguments = "reg";
+    std::string arguments = "-intstyle reg";
     for (const std::string& w : words) arguments += " " + Quoted(w);
     return RunVmrutil(dir_.path(), arguments, "VMR_MAXLINEWIDTH=400 VMR_REGISTRY_DIR=" + Quoted(folder()));
   }

@@ -12,8 +12,8 @@ namespace {
 TEST(UuidCommand, PrintsAFreshIdentifierEachRun) {
   TempDir dir;
   const std::regex form("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}\n");
-  const ToolRun first = RunVmrutil(dir.path(), "uuid");
-  const ToolRun second = RunVmrutil(dir.path(), "uuid");
+  const ToolRun first = RunVmrutil(dir.path(), "-intstyle uuid");
+  const ToolRun second = RunVmrutil(dir.path(), "-intstyle uuid");
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_TRUE(std::regex_match(first.out, form)) << first.out;
   EXPECT_TRUE(std::regex_match(second.out, form)) << second.out;

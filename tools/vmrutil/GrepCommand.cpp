@@ -5,8 +5,7 @@
 // number of matching lines instead. -i folds the case of the pattern and of
 // each line as the library's case-blind comparisons do (the C library's
 // tolower). Exit 0 when a line matched, 1 when none did, 2 after an error;
-// a file that cannot be read is reported and the search goes on. A large
-// file shows the search's progress on standard error (ProgressDisplay).
+// a file that cannot be read is reported and the search goes on.
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -25,6 +24,40 @@ namespace {
 // the kernel copies it in and the search reads it.
 constexpr std::size_t kChunk = std::size_t{128} << 10;
 constexpr std::size_t kOutputFlush = std::size_t{1} << 16;
+
+// The progress of a search over files: one display over the files' total
+// size (shown for more than 4 MiB), advanced with the bytes searched. A halt
+// request or Ctrl-C stops the search between two pieces.
+class SearchProgress {
+ public:
+  explicit SearchProgress(unsigned long long totalBytes) : display_("Searching", totalBytes) {}
+
+  void startFile(long long /*size*/) { inFile_ = 0; }
+  // False when the search is to stop.
+  bool advance(unsigned long long searchedBytes) {
+    inFile_ = searchedBytes;
+    if (display_.advance(before_ + inFile_) != 0) interrupted_ = true;
+    return !interrupted_;
+  }
+  void finishFile() { before_ += inFile_; }
+  void finish() { display_.finish(); }
+  bool interrupted() const { return interrupted_; }
+
+ private:
+  ProgressDisplay display_;
+  unsigned long long before_ = 0;  // bytes of the files searched before this one
+  unsigned long long inFile_ = 0;
+  bool interrupted_ = false;
+};
+
+// Searches standard input: its size is not known, so nothing is shown, and
+// Ctrl-C keeps its usual effect.
+class NoProgress {
+ public:
+  void startFile(long long) {}
+  bool advance(unsigned long long) { return true; }
+  void finishFile() {}
+};
 
 struct Options {
   bool foldCase = false;
@@ -154,8 +187,10 @@ class FileSearch {
         out_(out),
         name_(name) {}
 
-  // False when the input could not be read to its end.
-  bool run(Port::Stream& in, ProgressDisplay& progress) {
+  // False when the input could not be read to its end (or the progress
+  // stopped the search).
+  template <class Progress>
+  bool run(Port::Stream& in, Progress& progress) {
     // buffer_[0, have) holds the start of a line whose end is still to come,
     // then the bytes read after it.
     std::size_t have = 0;
@@ -173,7 +208,7 @@ class FileSearch {
         have -= lastBreak;
       }
       searched += got;
-      progress.advance(searched);
+      if (!progress.advance(searched)) return false;
     }
     if ((in.getstate() & std::ios_base::badbit) != 0) return false;
     if (have > 0) {
@@ -260,6 +295,9 @@ class FileSearch {
   unsigned long long lineNumber_ = 0;  // line feeds before the current chunk's counted part
 };
 
+bool interrupted(const SearchProgress& progress) { return progress.interrupted(); }
+bool interrupted(const NoProgress&) { return false; }
+
 }  // namespace
 
 int runGrep(const UT_CMDARGS& args) {
@@ -282,21 +320,24 @@ int runGrep(const UT_CMDARGS& args) {
   for (short i = 1; i + 1 < args.getnumargs(); ++i) files.push_back(argText(args, i));
   options.showNames = files.size() > 1;
 
+  unsigned long long total = 0;
+  for (const char* name : files) {
+    const long long size = Port::File::getsize_noopen(name);
+    if (size > 0) total += static_cast<unsigned long long>(size);
+  }
+
   Output out;
   bool anyMatch = false;
   bool anyError = false;
-  // A file of known size shows the search's progress (on standard error,
-  // for large files only).
-  auto searchOne = [&](Port::Stream& in, const char* name, long long size) {
-    ProgressDisplay progress("Searching", size > 0 ? static_cast<unsigned long long>(size) : 0);
+  auto searchOne = [&](Port::Stream& in, const char* name, auto& progress) {
     FileSearch search(re, facts, options, out, name);
     const bool whole = search.run(in, progress);
-    progress.finish();
+    progress.finishFile();
     if (options.countOnly) {
       if (options.showNames) out.add(std::string(name) + ":");
       out.add(std::to_string(search.matched()) + "\n");
     }
-    if (!whole) {
+    if (!whole && !interrupted(progress)) {
       out.flush();
       say(__LINE__).issueError("Cannot read %s.\n", name);
       anyError = true;
@@ -305,9 +346,11 @@ int runGrep(const UT_CMDARGS& args) {
   };
 
   if (files.empty()) {
+    NoProgress none;
     Port::Stream in(0, Port::Stream::Read);
-    searchOne(in, "(standard input)", -1);
+    searchOne(in, "(standard input)", none);
   }
+  SearchProgress progress(total);
   for (const char* name : files) {
     Port::Stream::clearerror();
     Port::Stream in(name, Port::Stream::Read);
@@ -317,7 +360,15 @@ int runGrep(const UT_CMDARGS& args) {
       anyError = true;
       continue;
     }
-    searchOne(in, name, in.getsize());
+    progress.startFile(in.getsize());
+    searchOne(in, name, progress);
+    if (progress.interrupted()) break;
+  }
+  progress.finish();
+  if (progress.interrupted()) {
+    out.flush();
+    say(__LINE__).issueError("The search was interrupted.\n");
+    return 2;
   }
   out.flush();
   if (anyError) return 2;

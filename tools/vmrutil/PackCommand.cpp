@@ -58,9 +58,10 @@ const char* KindText(bool mime, bool encrypt) {
   return "plain";
 }
 
-// Copies `in` into records written to `out`: false when a read or a record fails.
+// Copies `in` into records written to `out`: false when a read or a record
+// fails, or when a halt request stops the work (`interrupted`).
 bool PackInto(Port::FileDesc in, Port::FileDesc out, Port_Compress& packer, std::size_t piece,
-              unsigned long long total, unsigned long long& done) {
+              unsigned long long total, unsigned long long& done, bool& interrupted) {
   std::vector<unsigned char> buffer(piece);
   ProgressDisplay progress("Packing", total);
   for (;;) {
@@ -74,14 +75,18 @@ bool PackInto(Port::FileDesc in, Port::FileDesc out, Port_Compress& packer, std:
     if (got == 0) return true;
     if (packer.Write(out, buffer.data(), got) == 0) return false;
     done += got;
-    progress.advance(done);
+    if (progress.advance(done) != 0) {
+      interrupted = true;
+      return false;
+    }
     if (got < piece) return true;
   }
 }
 
 // Bytes of the records of `in` written to `out`: false when a record is
-// damaged or the output cannot be written.
-bool UnpackInto(Port::FileDesc in, Port::FileDesc out, unsigned long long expected, unsigned long long& done) {
+// damaged, the output cannot be written or a halt request stops the work.
+bool UnpackInto(Port::FileDesc in, Port::FileDesc out, unsigned long long expected, unsigned long long& done,
+                bool& interrupted) {
   std::vector<unsigned char> buffer(kPlainPiece);
   Port_Compress reader;
   ProgressDisplay progress("Unpacking", expected);
@@ -91,7 +96,10 @@ bool UnpackInto(Port::FileDesc in, Port::FileDesc out, unsigned long long expect
     if (n == 0) return false;
     if (out.write(buffer.data(), n) != static_cast<long long>(n)) return false;
     done += n;
-    progress.advance(done);
+    if (progress.advance(done) != 0) {
+      interrupted = true;
+      return false;
+    }
   }
   return true;
 }
@@ -128,10 +136,15 @@ int Pack(const UT_CMDARGS& args) {
   Port_Compress packer;
   packer.SetCompressFlags(encrypt ? 1 : 0, mime ? 1 : 0);
   unsigned long long done = 0;
+  bool interrupted = false;
   const bool ok = WriteBeside(outName, [&](Port::FileDesc out) {
     return PackInto(in.desc(), out, packer, mime ? kArmouredPiece : kPlainPiece,
-                    size > 0 ? static_cast<unsigned long long>(size) : 0, done);
+                    size > 0 ? static_cast<unsigned long long>(size) : 0, done, interrupted);
   });
+  if (interrupted) {
+    say(__LINE__).issueError("Packing %s was interrupted; %s was not changed.\n", inName, outName);
+    return 1;
+  }
   if (!ok) {
     say(__LINE__).issueError("Packing %s failed; %s was not changed.\n", inName, outName);
     return 1;
@@ -159,9 +172,14 @@ int Unpack(const UT_CMDARGS& args) {
     return 1;
   }
   unsigned long long done = 0;
+  bool interrupted = false;
   const bool ok = WriteBeside(outName, [&](Port::FileDesc out) {
-    return UnpackInto(in.desc(), out, static_cast<unsigned long long>(expected), done);
+    return UnpackInto(in.desc(), out, static_cast<unsigned long long>(expected), done, interrupted);
   });
+  if (interrupted) {
+    say(__LINE__).issueError("Unpacking %s was interrupted; %s was not changed.\n", inName, outName);
+    return 1;
+  }
   if (!ok) {
     say(__LINE__).issueError("%s holds a damaged record; %s was not changed.\n", inName, outName);
     return 1;

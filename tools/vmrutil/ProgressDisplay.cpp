@@ -1,8 +1,11 @@
 // ProgressDisplay.cpp: vmrutil's progress line over Port::ProgressCallback.
 #include "ProgressDisplay.h"
 
+#include <atomic>
 #include <climits>
 #include <string>
+
+#include "vexmar/process/Halt.h"
 
 namespace vmrutil {
 
@@ -12,7 +15,26 @@ constexpr unsigned int kTerminalThreshold = 1;
 constexpr unsigned int kLineThreshold = 10;
 constexpr int kStandardError = 2;
 
+std::atomic<bool> gHaltRequested{false};
+
+// A halt code from another process, or Ctrl-C (the action "no command").
+void NoteHalt() {
+  const int action = Port_Halt::GetAction();
+  if (Port_Halt::CodeMeansHalt(action) || action == Port_Halt::HaltNone) gHaltRequested = true;
+}
+
 }  // namespace
+
+bool ProgressDisplay::HaltRequested() {
+  static const bool installed = [] {
+    Port_Halt::SetHandler(&NoteHalt);
+    Port_Halt::Start();
+    return true;
+  }();
+  (void)installed;
+  Port_Halt::CheckHalt();
+  return gHaltRequested.load();
+}
 
 ProgressDisplay::ProgressDisplay(const char* label, unsigned long long totalBytes, CancelProbe cancelled)
     : ProgressDisplay(label, totalBytes, stderr, Port::IsTerminal(kStandardError), std::move(cancelled)) {}

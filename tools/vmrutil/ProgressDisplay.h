@@ -4,7 +4,8 @@
 // terminal one line "<label> <n>%" is redrawn in place at each percent and
 // erased at the end; elsewhere (a pipe, a file) a plain line "<label>: <n>%"
 // is written every 10 %. A cancel probe, asked between updates, stops the
-// work with the status kCancelled.
+// work with the status kCancelled; on standard error the probe is a halt
+// request of the halt table (vmrutil halt send) or Ctrl-C.
 //
 //   ProgressDisplay progress("Searching", totalBytes);
 //   for (...) if (progress.advance(doneBytes) != 0) break;
@@ -28,8 +29,9 @@ class ProgressDisplay : public Port::ProgressCallback {
 
   using CancelProbe = std::function<bool()>;
 
-  // On standard error, redrawn in place when it is a terminal.
-  ProgressDisplay(const char* label, unsigned long long totalBytes, CancelProbe cancelled = {});
+  // On standard error, redrawn in place when it is a terminal; cancelled by
+  // HaltRequested() unless another probe is given.
+  ProgressDisplay(const char* label, unsigned long long totalBytes, CancelProbe cancelled = &HaltRequested);
   // On `out`, in the terminal or the line style.
   ProgressDisplay(const char* label, unsigned long long totalBytes, std::FILE* out, bool terminal,
                   CancelProbe cancelled = {});
@@ -48,6 +50,10 @@ class ProgressDisplay : public Port::ProgressCallback {
 
   // Whether this work shows progress at all.
   bool active() const { return active_; }
+
+  // Whether a halt request (Port_Halt) or Ctrl-C arrived since the first
+  // call, which installs the handler that notices them.
+  static bool HaltRequested();
 
  private:
   std::FILE* out_;

@@ -40,5 +40,6 @@ int runZip(const UT_CMDARGS& args);
 int runReg(const UT_CMDARGS& args);
 int runHost(const UT_CMDARGS& args);
 int runUuid(const UT_CMDARGS& args);
+int runWatch(const UT_CMDARGS& args);
 
 }  // namespace vmrutil

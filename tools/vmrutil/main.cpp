@@ -1,12 +1,18 @@
 // vmrutil: the suite's utility program. Its command line is one format
 // string whose groups are the sub-commands, each group led by the
 // sub-command's keyword: the library matches the words against it, reports
-// errors with the usage line and answers "-help" with the usage line.
+// errors with the usage line, answers "-help" with the usage line and the
+// tool's help file, and prints the release banner unless "-intstyle" (a
+// hidden switch of every group) is given. "@name" reads the command file
+// name, and "-help <sub-command>" or "<sub-command> -help" prints the
+// sub-command's own help file "vmrutil_<sub-command>.usg".
 // Everything the tool says goes through the message subsystem under the
 // module "vmrutil", whose catalogue the installation provides.
 #include <clocale>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "vexmar/Portability.h"
 #include "vexmar/cmdline/CmdArgs.h"
@@ -57,18 +63,34 @@ constexpr SubCommand kSubCommands[] = {
     {"unpack", "(unpack <in> <out>)", &vmrutil::runUnpack},
     {"zip", "(zip list <archive>)", &vmrutil::runZip},
     {"zip", "(zip cat <archive> <member>)", &vmrutil::runZip},
-    {"reg", "(reg get <key> [<value>]) | (reg set <key> <value> <data> [-int]) | (reg delete <key> [<value>])",
-     &vmrutil::runReg},
+    {"reg", "(reg get <key> [<value>])", &vmrutil::runReg},
+    {"reg", "(reg set <key> <value> <data> [-int])", &vmrutil::runReg},
+    {"reg", "(reg delete <key> [<value>])", &vmrutil::runReg},
     {"host", "(host <name>)", &vmrutil::runHost},
     {"uuid", "(uuid)", &vmrutil::runUuid},
+    {"watch", "(watch [-log <file>] <file>)", &vmrutil::runWatch},
 };
 
+// `groups` with the hidden switch "-intstyle" added to each of its groups,
+// before the ')' that closes it.
+std::string withIntstyle(const char* groups) {
+  std::string out;
+  int depth = 0;
+  for (const char* p = groups; *p != '\0'; ++p) {
+    if (*p == '(') ++depth;
+    if (*p == ')' && --depth == 0) out += " [--intstyle]";
+    out += *p;
+  }
+  return out;
+}
+
+// Every group also takes the hidden switch "-intstyle".
 std::string formatString() {
   std::string format = "vmrutil";
   const char* separator = " ";
   for (const SubCommand& c : kSubCommands) {
     format += separator;
-    format += c.group;
+    format += withIntstyle(c.group);
     separator = " | ";
   }
   return format;
@@ -92,24 +114,78 @@ int finishRun(int status) {
   return status;
 }
 
+bool isHelpWord(const char* word) {
+  return std::strcmp(word, "-help") == 0 || std::strcmp(word, "-h") == 0 || std::strcmp(word, "-?") == 0;
+}
+
+// The sub-command names, each once, for the unknown-topic error.
+std::string subCommandList() {
+  std::string list;
+  for (const SubCommand& c : kSubCommands) {
+    if (findSubCommand(c.name) != &c) continue;
+    list += (list.empty() ? "" : ", ") + std::string(c.name);
+  }
+  return list;
+}
+
+// Whether the help of a topic was given; an unknown topic is an error.
+bool gTopicFailed = false;
+
+// "-help <topic>": the sub-command's help file.
+void topicHelp(const char* topic) {
+  if (findSubCommand(topic) == nullptr) {
+    say(__LINE__).issueError("Unknown help topic '%s'; the sub-commands are %s.\n", topic, subCommandList().c_str());
+    gTopicFailed = true;
+    return;
+  }
+  const std::string file = std::string("vmrutil_") + topic + ".usg";
+  if (!UT_CMDARGS::printhelpfile(file.c_str())) {
+    say(__LINE__).issueError("There is no help file %s for the sub-command %s.\n", file.c_str(), topic);
+    gTopicFailed = true;
+  }
+}
+
+// The words as the library is to see them: "@name" becomes "-f" and
+// "name", and a help word right after the sub-command moves in front of it.
+std::vector<std::string> toolWords(int argc, char** argv) {
+  std::vector<std::string> words;
+  for (int i = 0; i < argc; ++i) {
+    const char* word = argv[i];
+    if (i > 0 && word[0] == '@' && word[1] != '\0') {
+      words.emplace_back("-f");
+      words.emplace_back(word + 1);
+    } else {
+      words.emplace_back(word);
+    }
+  }
+  if (words.size() >= 3 && isHelpWord(words[2].c_str()) && findSubCommand(words[1].c_str()) != nullptr)
+    std::swap(words[1], words[2]);
+  return words;
+}
+
 int runTool(int argc, char** argv) {
-  UT_CMDOPCODES ops(formatString().c_str());
-  const int count = argc > 1 ? argc - 1 : 0;
-  const char** words = const_cast<const char**>(argv + 1);
+  const std::string format = formatString();
+  const std::vector<std::string> words = toolWords(argc, argv);
 
   // A first word that names no sub-command is reported as such; the matcher
   // would only say which keyword of the first group it missed.
-  if (count > 0 && !isSwitchLike(words[0]) && findSubCommand(words[0]) == nullptr) {
-    say(__LINE__).issueError("Unknown sub-command '%s'.\n", words[0]);
+  if (words.size() > 1 && !isSwitchLike(words[1].c_str()) && findSubCommand(words[1].c_str()) == nullptr) {
+    UT_CMDOPCODES ops(format.c_str());
+    say(__LINE__).issueError("Unknown sub-command '%s'.\n", words[1].c_str());
     char* usage = ops.usage();
     say(__LINE__).issueStatus("%s\n", usage);
     delete[] usage;
     return 2;
   }
 
-  UT_CMDARGS args(count, words, &ops);
+  std::vector<const char*> vector;
+  for (const std::string& w : words) vector.push_back(w.c_str());
+  // The installation is tested, not required: `info` reports an unusable
+  // one instead of ending with it.
+  UT_CMDARGS args(static_cast<int>(vector.size()), vector.data(), "vmrutil", vmrutil::kToolBuild, format.c_str(),
+                  &topicHelp, UT_CMDARGS::kNoInstallation);
   if (args.iserror()) return 2;
-  if (args.gaveusage()) return count > 0 ? 0 : 2;  // -help, or nothing to do
+  if (args.gaveusage()) return words.size() > 1 && !gTopicFailed ? 0 : 2;  // -help, or nothing to do
   return findSubCommand(args.getarg(0)->getargtxt())->run(args);
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "vexmar/cmdline/CmdOpcodes.h"
+#include "vexmar/foundation/Export.h"
 
 class UT_CMDOPCODES;
 class UT_CMDCHK;
@@ -36,7 +37,7 @@ struct CmdArgsAccess;
 // numbers; numbers beyond 32 bits are clamped to the 32-bit range), and its
 // index in the word vector. Not copyable; read from any thread while no
 // thread changes it.
-class UT_CMDARGINFO {
+class PORT_API UT_CMDARGINFO {
  public:
   UT_CMDARGINFO();
   ~UT_CMDARGINFO();
@@ -67,7 +68,7 @@ class UT_CMDARGINFO {
 // One switch: its name with its sign, its index in the word vector and its
 // arguments. Out-of-range argument indexes give null or 0. Not copyable; read
 // from any thread while no thread changes it.
-class UT_CMDSWINFO {
+class PORT_API UT_CMDSWINFO {
  public:
   UT_CMDSWINFO();
   ~UT_CMDSWINFO();
@@ -98,7 +99,7 @@ class UT_CMDSWINFO {
 // gave-usage flags, the two cursors and the full command line. The matcher
 // fills it; it owns everything it points at. Not copyable; one thread at a
 // time.
-class UT_ARGINFO {
+class PORT_API UT_ARGINFO {
  public:
   UT_ARGINFO();
   ~UT_ARGINFO();
@@ -130,7 +131,7 @@ class UT_ARGINFO {
 // as messages with the usage line and leave iserror() true. Indexes count
 // positions in the word vector; the visible entries start at the cursors
 // that shift() and shiftsw() move. Not copyable; one thread at a time.
-class UT_CMDARGS {
+class PORT_API UT_CMDARGS {
  public:
   // Matches `count` words of `vector` against `ops`. The object is in error
   // when `ops` is null or in error, or when the words do not fit.

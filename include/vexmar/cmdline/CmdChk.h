@@ -12,6 +12,8 @@
 //   delete args;
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <memory>
 
 #include "vexmar/cmdline/CmdOpcodes.h"
@@ -36,7 +38,7 @@ struct CmdChkRecord;
 // Not copyable. A checker and the opcodes it runs are used by one thread at
 // a time (the run marks used switch names in the opcodes and restores them).
 // A vector of more than 32767 words is refused as a command-line error.
-class UT_CMDCHK {
+class PORT_API UT_CMDCHK {
  public:
   UT_CMDCHK();
   explicit UT_CMDCHK(unsigned char quiet);

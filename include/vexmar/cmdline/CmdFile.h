@@ -12,6 +12,8 @@
 //   run(expanded.getargc(), expanded.getargv());
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 class UT_CMDFILEIMP;
 
 namespace Port::detail {
@@ -24,7 +26,7 @@ struct CmdFileAccess;
 // module "Portability" (a file that cannot be opened, a file that is not
 // text in an English locale, an unmatched double quote); none ends the
 // process. Not copyable; one thread at a time.
-class UT_CMDFILE {
+class PORT_API UT_CMDFILE {
  public:
   // An empty list: only the terminating null.
   UT_CMDFILE();

@@ -13,6 +13,8 @@
 //   delete[] line;
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <memory>
 
 #include "vexmar/memory/TypedArrays.h"
@@ -53,7 +55,7 @@ namespace Port {
 // command-line error (which may be null when no text could be built). Always
 // handed over in a std::unique_ptr and owned by the receiving object. It is
 // called on the thread that compiles or matches.
-class CmdargErrHandler {
+class PORT_API CmdargErrHandler {
  public:
   virtual void OnFormatError(const char* text) = 0;
   virtual void OnCommandLineError(const wchar_t* text) = 0;
@@ -86,7 +88,7 @@ constexpr int kMaxBracketDepth = 64;
 // point at (new arrays), both offset arrays and the command name, and frees
 // them when destroyed. Not copyable. The matcher flips name cells between 18
 // and 24 during one run, so one record is matched by one thread at a time.
-class UT_OPCODEINFO {
+class PORT_API UT_OPCODEINFO {
  public:
   UT_OPCODEINFO();
   ~UT_OPCODEINFO();
@@ -116,7 +118,7 @@ class UT_OPCODEINFO {
 // state (iserror() true, no groups, empty programs) and the process goes on.
 // Not copyable. Distinct objects may be used by distinct threads; one object
 // is matched by one thread at a time.
-class UT_CMDOPCODES {
+class PORT_API UT_CMDOPCODES {
  public:
   // Compiles `fmt` (null is the empty format); a grammar error ends the
   // process.

@@ -13,6 +13,8 @@
 //   size_t written = packer.Write(Port::FileDesc(fd), data, size);
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,7 +34,7 @@ struct MimePairTables;  // the Base64 tables two characters (or 12 bits) at a ti
 // slot-taking call (GetDataBuffer() and the operations that say so) takes
 // the next slot, so a slot stays untouched for the next three such calls on
 // the same thread. Created zeroed on a thread's first use.
-struct Port_CompressRingBuf {
+struct PORT_API Port_CompressRingBuf {
   static constexpr std::size_t kSlots = 4;
   static constexpr std::size_t kSlotSize = 68648;
   unsigned char slot[kSlots][kSlotSize];
@@ -51,7 +53,7 @@ struct Port_CompressRingBuf {
 // module "Portability"; the object stays usable. No lock of its own: one
 // thread at a time per object. The static members use only the calling
 // thread's ring buffer. Texts and key bytes are never shown in messages.
-class Port_Compress {
+class PORT_API Port_Compress {
  public:
   enum READ_STATUS { READ_ERROR = 0, READ_EOF = 1, READ_RECORD = 2 };
 

@@ -10,6 +10,8 @@
 //   des->Encrypt(out, in, n);   // n a multiple of 8; a partial tail is copied
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <cstddef>
 
 // Port_DES
@@ -24,7 +26,7 @@
 //
 // Threads: one object serves one thread at a time. Nothing throws but a
 // failed allocation.
-class Port_DES {
+class PORT_API Port_DES {
  public:
   enum DES_MODE { ECB = 0, CBC = 1 };
 
@@ -80,7 +82,7 @@ class Port_DES {
 // decryption runs the inverse. ECB runs the cascade over the whole buffer,
 // CBC chains with the cascade as the block function. Same threading and
 // failure rules as Port_DES.
-class Port_DESMultiple : public Port_DES {
+class PORT_API Port_DESMultiple : public Port_DES {
  public:
   static constexpr unsigned kMaxKeys = 6;
 

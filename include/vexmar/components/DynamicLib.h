@@ -11,6 +11,8 @@
 //   lib.unload(nullptr);
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 namespace Port::detail {
 struct DynamicLibRecord;
 }  // namespace Port::detail
@@ -27,7 +29,7 @@ struct DynamicLibRecord;
 // with exit code 91. While no message dispatcher is alive the same texts go
 // to standard error as one line each and the process exits with status 1.
 // There is no error return. A missing entry point gives null.
-class PortDynamicLib {
+class PORT_API PortDynamicLib {
  public:
   // An entry point: a function without arguments and without result.
   using EntryPoint = void (*)();

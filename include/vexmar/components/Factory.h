@@ -11,6 +11,8 @@
 //   if (!w) { /* no factory for widgetId */ }
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include "vexmar/components/Interface.h"
 #include "vexmar/components/RefCountPtr.h"
 #include "vexmar/foundation/StringBase.h"
@@ -27,7 +29,7 @@ namespace KexI {
 // returns a new object of the class for `id` with no reference counted yet,
 // or null when it cannot make one. The factory counts its reference to the
 // IFactory through KexI::IRefCount. Any thread may call it.
-class IFactory : public IInterface {
+class PORT_API IFactory : public IInterface {
  public:
   virtual IInterface* CreateInstance(const Port::XUID& id) = 0;
 };
@@ -38,7 +40,7 @@ class IFactory : public IInterface {
 // reports every registration (with the path of the library being loaded, or
 // "unknown library") and every removal to it. Called outside the factory's
 // locks, from the registering thread.
-class IKexDebug : public IInterface {
+class PORT_API IKexDebug : public IInterface {
  public:
   virtual void FactoryRegistered(const Port::XUID& id, const Port::StringBase<char>& library) = 0;
   virtual void FactoryUnregistered(const Port::XUID& id) = 0;
@@ -57,7 +59,7 @@ namespace KexP {
 // The interface of the process-wide factory object, with the operations of
 // KexP::Factory in this slot order. Its GetInterface() answers its own
 // identifier and KexI::IInterface's.
-class IFactoryAPI : public KexI::IInterface {
+class PORT_API IFactoryAPI : public KexI::IInterface {
  public:
   virtual KexI::IInterface* CreateInstance(const Port::XUID& id) = 0;
   virtual void RegisterFactory(const Port::XUID& id, KexI::IFactory* factory) = 0;
@@ -88,7 +90,7 @@ class IFactoryAPI : public KexI::IInterface {
 // "<root>/bin/lin64/<name>" for every root, then "<dir>/<name>" for every
 // directory of the ';'-separated `extraDirs` that exists; the first existing
 // candidate wins. When nothing is found, "<name>.so" is searched the same way.
-class Factory {
+class PORT_API Factory {
  public:
   Factory() = delete;
 
@@ -174,7 +176,7 @@ class Factory {
 // destroys it. FactoryInitialized() tells whether the factory exists. Runs
 // during static initialisation and destruction, on one thread;
 // FactoryInitialized() may be called from any thread.
-class FactoryInit {
+class PORT_API FactoryInit {
  public:
   FactoryInit();
   FactoryInit(const FactoryInit&) = delete;

@@ -9,6 +9,8 @@
 //   KexI::Release(shared);
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include "vexmar/components/Interface.h"
 #include "vexmar/system/XUID.h"
 
@@ -21,7 +23,7 @@ namespace KexP {
 // null. Any thread may call every operation; the table's lock is held only
 // around the table, never while a component is called, and a reference that
 // the table drops is released after the lock is left.
-class InstanceTable {
+class PORT_API InstanceTable {
  public:
   InstanceTable() = delete;
 
@@ -54,7 +56,7 @@ class InstanceTable {
 // header holds one. The first creates the process-wide table, the last
 // destroys it. Runs during static initialisation and destruction, on one
 // thread.
-class InstanceTableInit {
+class PORT_API InstanceTableInit {
  public:
   InstanceTableInit();
   InstanceTableInit(const InstanceTableInit&) = delete;

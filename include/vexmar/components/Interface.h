@@ -9,6 +9,8 @@
 //   if (other == nullptr) { /* the object does not offer that interface */ }
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 namespace Port {
 class XUID;
 }  // namespace Port
@@ -21,7 +23,7 @@ namespace KexI {
 // for `id`, or null when the object has none; the pointer stays owned by the
 // object (its lifetime follows the object's reference count). Which threads may
 // call it is the component's business; the interfaces of this library allow any.
-class IInterface {
+class PORT_API IInterface {
  public:
   virtual IInterface* GetInterface(const Port::XUID& id) = 0;
   virtual ~IInterface() = default;

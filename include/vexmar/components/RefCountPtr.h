@@ -11,6 +11,8 @@
 //   widget.reset();   // the reference goes; the last one deletes the component
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <utility>
 
 #include "vexmar/components/Interface.h"
@@ -21,7 +23,7 @@ namespace KexI {
 // IInterfaceId()
 //
 // The identifier of KexI::IInterface, {C569A982-87C5-4D45-8A2C-17B796723BDC}.
-const Port::XUID& IInterfaceId();
+PORT_API const Port::XUID& IInterfaceId();
 
 // IRefCount
 //
@@ -30,7 +32,7 @@ const Port::XUID& IInterfaceId();
 // one and Release() drops one, and the Release() that drops the last one
 // deletes the component. Both return the count after the change. Any thread
 // may call them; the component keeps its count atomic.
-class IRefCount : public IInterface {
+class PORT_API IRefCount : public IInterface {
  public:
   virtual int AddRef() = 0;
   virtual int Release() = 0;
@@ -44,8 +46,8 @@ class IRefCount : public IInterface {
 // One reference of `object` added or dropped through its IRefCount. Nothing
 // happens for null or for an object without that interface. Release() may
 // delete the object. Any thread.
-void AddRef(IInterface* object);
-void Release(IInterface* object);
+PORT_API void AddRef(IInterface* object);
+PORT_API void Release(IInterface* object);
 
 }  // namespace KexI
 
@@ -55,7 +57,7 @@ namespace CommonI {
 //
 // The counting interface that CommonI::RefCountPtr asks for, with the slots
 // of KexI::IRefCount (AddRef, then Release) and the same rules.
-class IRefCounted : public KexI::IInterface {
+class PORT_API IRefCounted : public KexI::IInterface {
  public:
   virtual int AddRef() = 0;
   virtual int Release() = 0;

@@ -11,6 +11,8 @@
 //   const char* language = Port_Env::GetLang();   // "usenglish" or "japanese"
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include "vexmar/foundation/StringBase.h"
 
 // Port_Env
@@ -25,7 +27,7 @@
 // which ends the process (exit 11 or 13) when the installation is unusable.
 // Their result belongs to the calling thread and stays valid until the same
 // search runs again on that thread; the caller never frees it.
-class Port_Env {
+class PORT_API Port_Env {
  public:
   Port_Env() = delete;
 

@@ -11,13 +11,15 @@
 //   UT_PATH::GetHead("a/b/c", head);                       // head "a/b"
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 // UT_PATH
 //
 // A class of static functions; never instantiated. Each splitting function
 // first sets a given output buffer to the empty text, never writes more than
 // the input's length plus one characters, and gives an empty output and null
 // for a null path. Pure functions of their arguments: any thread.
-class UT_PATH {
+class PORT_API UT_PATH {
  public:
   UT_PATH() = delete;
 

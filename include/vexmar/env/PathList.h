@@ -10,6 +10,8 @@
 //     std::printf("%s\n", it->GetBuffer());
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include "vexmar/foundation/StringBase.h"
 
 namespace Port {
@@ -28,7 +30,7 @@ class PathList;
 // Two iterators are equal when their positions are. Like a pointer into an
 // array, an iterator is invalidated by push_back on its list and must not
 // outlive the list. Allocation failure throws std::bad_alloc.
-class PathListIterator {
+class PORT_API PathListIterator {
  public:
   PathListIterator();
   PathListIterator(const PathListIterator& other);
@@ -59,7 +61,7 @@ class PathListIterator {
 // An ordered list of directories, one Port::StringBase<char> each. Copying
 // copies the elements. A list is not guarded: threads may share one for
 // reading only. Allocation failure throws std::bad_alloc.
-class PathList {
+class PORT_API PathList {
  public:
   PathList();
   PathList(const PathList& other);
@@ -85,7 +87,7 @@ class PathList {
 //
 // The installation roots: "MYVEXMAR" when it names a directory, then each
 // existing directory of the ';'-separated "VEXMAR". Not instantiated.
-class VexmarPath {
+class PORT_API VexmarPath {
  public:
   VexmarPath() = delete;
 
@@ -138,7 +140,7 @@ class VexmarPath {
 // The optional second roots: "MYVMRENV" when set, then the ';'-separated
 // pieces of "VMRENV", each kept only when it names an existing directory.
 // Not instantiated.
-class VmrenvPath {
+class PORT_API VmrenvPath {
  public:
   VmrenvPath() = delete;
 
@@ -156,7 +158,7 @@ class VmrenvPath {
 // this header holds one. Construction only counts; when the last one is
 // destroyed both lists are finalized. Runs during static initialisation and
 // destruction, on one thread.
-class PathListInit {
+class PORT_API PathListInit {
  public:
   PathListInit();
   PathListInit(const PathListInit&) = delete;

@@ -11,6 +11,8 @@
 //   Port::Version::splitVersion(v.GetBuffer(), major, minor, patch);
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <map>
 #include <string>
 #include <utility>
@@ -27,7 +29,7 @@ namespace Port {
 // earlier comes first. Not synchronised: the process-wide instance is
 // guarded by Port::Version's lock; a local instance belongs to one thread.
 // Nothing is thrown but std::bad_alloc.
-class Version_Hash {
+class PORT_API Version_Hash {
  public:
   Version_Hash() = default;
   virtual ~Version_Hash();
@@ -63,7 +65,7 @@ class Version_Hash {
 // per load and every query then answers with the empty text or list. A
 // failing lock ends the process with a fatal message (exit status 19), as
 // does running out of memory. Every member may be called from any thread.
-class Version {
+class PORT_API Version {
  public:
   Version() = delete;
 

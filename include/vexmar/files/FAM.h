@@ -11,6 +11,8 @@
 //   monitor.StartMonitor();   // ... and ExitMonitor(), or let the monitor go
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <memory>
 
 #include "vexmar/foundation/Exception.h"
@@ -48,7 +50,7 @@ class FAMImpl;
 // "Port_FAM") for files it cannot watch and when no thread can be started;
 // anything thrown on the polling thread (the callback included) is issued as
 // an error message and the thread goes on. Not copyable.
-class FAM {
+class PORT_API FAM {
  public:
   // The watch flags.
   enum WatchFlags : unsigned int {

@@ -11,6 +11,8 @@
 //   else { out->writeline("started"); if (!Port::File::close(out)) report(Port::File::geterror()); }
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <string>
 
 #include "vexmar/files/FileName.h"
@@ -31,7 +33,7 @@ namespace Port {
 // thrown but a failed lock (Port_ThrException). Any thread may call every
 // operation; remove_r, remove_r_f and chdir, and names relative to the
 // current directory, meet other threads at the process's current directory.
-class File {
+class PORT_API File {
  public:
   File() = delete;
 
@@ -337,8 +339,9 @@ class File {
   // Opens a file as a new stream: for reading (Read), writing (Write, the
   // file created when missing and, with `truncate`, emptied) or appending
   // (Append, created when missing, positioned at the end). An existing file
-  // that canwrite refuses is not opened for writing. Null with the error
-  // stored on failure. The stream is released with close(); a stream that
+  // that canwrite refuses is not opened for writing; a regular file emptied
+  // by `truncate` is unlinked and made anew (a device or pipe is opened as it
+  // is). Null with the error stored on failure. The stream is released with close(); a stream that
   // is deleted directly leaves the open-files table too.
   static Stream* open(const char* name, Stream::Access access, bool truncate);
   static Stream* open(const FileName& name, Stream::Access access, bool truncate);
@@ -378,7 +381,7 @@ class File {
 // process ends with exit status 19. The last
 // removes the temporary files still registered and frees it all. Runs during
 // static initialisation and destruction, on one thread.
-class FileInit {
+class PORT_API FileInit {
  public:
   FileInit();
   FileInit(const FileInit&) = delete;

@@ -9,6 +9,8 @@
 //   long long n = fd.read(buf, sizeof buf);   // the open member's bytes
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <cstddef>
 #include <memory>
 
@@ -25,7 +27,7 @@ class FileDescImpl;
 // archive's). The destructor does not close the descriptor. Failures give -1
 // with errno (descriptors) or the archive's result; nothing throws but a
 // failed allocation. One thread at a time per handle and its copies.
-class FileDesc {
+class PORT_API FileDesc {
  public:
   // What a handle on an archive converts to, so that tests for a valid
   // descriptor succeed.
@@ -44,7 +46,9 @@ class FileDesc {
   // otherwise the descriptor; 0 at the end, -1 on failure.
   long long read(unsigned char* buffer, std::size_t n);
   long long read(char* buffer, std::size_t n);
-  // Bytes written to the descriptor; a zip handle has none, so it fails (-1).
+  // Bytes written to the descriptor: fewer than `n` when an error stopped it,
+  // -1 when nothing could be written. A zip handle has no descriptor to
+  // write, so it fails (-1, errno EBADF).
   long long write(const unsigned char* buffer, std::size_t n);
   long long write(const char* buffer, std::size_t n);
   // The new position: ZipFile::Seek for a zip handle with an archive,

@@ -12,6 +12,8 @@
 //   Port::StringBase<char> url = name.GetNameAsURL();  // "file:///c|/tmp/x.tar.bz2"
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include "vexmar/foundation/StringBase.h"
 
 namespace Port {
@@ -39,7 +41,7 @@ class FileNameImp;
 // network drives is built once, safely under concurrent first use.
 // Failure: prepending to an absolute path is refused with a status message;
 // nothing else is reported.
-class FileName {
+class PORT_API FileName {
  public:
   // All components empty.
   FileName();

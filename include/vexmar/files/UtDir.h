@@ -9,6 +9,8 @@
 //     use(*it);
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 class UT_DIRIMP;
 class UT_DIR_ITERATOR;
 
@@ -24,7 +26,7 @@ struct DirIteratorRecord;
 // before lower case). Later changes on disk are not seen. A null path, or a
 // directory that cannot be read, gives an empty listing that is not valid.
 // Copies hold their own names. One thread at a time per object.
-class UT_DIR {
+class PORT_API UT_DIR {
  public:
   UT_DIR(const char* path, unsigned char skipDotNames = 0);
   UT_DIR(const UT_DIR& other);
@@ -57,7 +59,7 @@ class UT_DIR {
 // both walk the same listing and stand at the same index (patterns are not
 // compared). Dereferencing an iterator without listing, or at the end,
 // throws Port::NullPointerException. Valid while its listing lives.
-class UT_DIR_ITERATOR {
+class PORT_API UT_DIR_ITERATOR {
  public:
   UT_DIR_ITERATOR();
   UT_DIR_ITERATOR(const UT_DIR_ITERATOR& other);

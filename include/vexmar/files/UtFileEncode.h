@@ -11,6 +11,8 @@
 //   UT_FILEENCODE g; g.load("settings.dat"); char line[256]; g.readline(line, sizeof line);
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <cstddef>
 
 class UT_FILEENCODEIMP;
@@ -24,7 +26,7 @@ class UT_FILEENCODEIMP;
 // Copies hold their own data, position and end flag. One thread at a time
 // per object. Failures give false or 0; nothing throws but a failed
 // allocation.
-class UT_FILEENCODE {
+class PORT_API UT_FILEENCODE {
  public:
   UT_FILEENCODE();
   UT_FILEENCODE(const UT_FILEENCODE& other);

@@ -9,6 +9,8 @@
 //   bool intact = zip->CloseFile();   // false also when the CRC does not match
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -32,10 +34,10 @@ struct ZipFileFunctions;
 // time; GetInstance() may be called from any thread. Failures are results
 // (false, -1, 0, an empty pointer); only Seek issues messages. Every
 // operation on an archive that is not open fails cleanly. Not copyable.
-class ZipFile {
+class PORT_API ZipFile {
  public:
   // One member of the archive as ListMembers() reports it.
-  struct MemberInfo {
+  struct PORT_API MemberInfo {
     StringBase<char> name;
     unsigned long long size = 0;             // uncompressed bytes
     unsigned long long compressedSize = 0;   // stored bytes

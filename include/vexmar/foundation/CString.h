@@ -13,6 +13,8 @@
 //   delete[] copy;
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <cstdarg>
 #include <cstddef>
 
@@ -22,13 +24,13 @@ namespace Port {
 //
 // Returns a new copy of `text`, or null when `text` is null. The caller frees
 // the copy with array delete. Any thread may call it.
-char* strdup(const char* text);
+PORT_API char* strdup(const char* text);
 
 // wcsdup()
 //
 // Wide form of strdup(): a new copy of `text` (null for null), freed by the
 // caller with array delete. Any thread may call it.
-wchar_t* wcsdup(const wchar_t* text);
+PORT_API wchar_t* wcsdup(const wchar_t* text);
 
 // stricmp()
 //
@@ -36,7 +38,7 @@ wchar_t* wcsdup(const wchar_t* text);
 // value when `a` sorts first, a positive one otherwise. Letters fold as the C
 // library folds them under the current locale. A null text sorts before every
 // other text; two nulls are equal. Any thread may call it.
-int stricmp(const char* a, const char* b);
+PORT_API int stricmp(const char* a, const char* b);
 
 // strtoi64()
 //
@@ -45,7 +47,7 @@ int stricmp(const char* a, const char* b);
 // values give LLONG_MAX or LLONG_MIN with errno ERANGE; otherwise errno is
 // left as it was. A null text gives 0 and a null end. Any thread may call
 // it.
-long long strtoi64(const char* text, char** end, int base);
+PORT_API long long strtoi64(const char* text, char** end, int base);
 
 // strtoui32()
 //
@@ -53,20 +55,20 @@ long long strtoi64(const char* text, char** end, int base);
 // where unsigned long has 32 bits: a leading '-' negates in 32 bits ("-1"
 // gives 0xFFFFFFFF); a magnitude above 0xFFFFFFFF gives 0xFFFFFFFF with errno
 // ERANGE. Any thread may call it.
-unsigned int strtoui32(const char* text, char** end, int base);
+PORT_API unsigned int strtoui32(const char* text, char** end, int base);
 
 // strtoui64()
 //
 // The C conversion of `text` to an unsigned 64-bit value (strtoull), with end
 // pointer and base; overflow gives ULLONG_MAX with errno ERANGE. Any thread
 // may call it.
-unsigned long long strtoui64(const char* text, char** end, int base);
+PORT_API unsigned long long strtoui64(const char* text, char** end, int base);
 
 // uitoa()
 //
 // Writes the decimal text of `value` with its terminator into `out`, which
 // must hold at least 11 characters, and returns `out`. Any thread may call it.
-char* uitoa(char* out, unsigned int value);
+PORT_API char* uitoa(char* out, unsigned int value);
 
 // strcrc32()
 //
@@ -74,7 +76,7 @@ char* uitoa(char* out, unsigned int value);
 // final mask 0xFFFFFFFF) of exactly `n` bytes at `bytes`; the bytes may hold
 // NULs. Wide strings pass their length times sizeof(wchar_t). A null pointer
 // counts as no bytes. "123456789" gives 0xCBF43926. Any thread may call it.
-unsigned int strcrc32(const char* bytes, std::size_t n);
+PORT_API unsigned int strcrc32(const char* bytes, std::size_t n);
 
 // strtowcs()
 //
@@ -84,7 +86,7 @@ unsigned int strcrc32(const char* bytes, std::size_t n);
 // wide character of the same value (0x00-0xFF) and conversion goes on with the
 // next byte; nothing past the terminator is read. Null gives null. The caller
 // frees the result with array delete.
-wchar_t* strtowcs(const char* text);
+PORT_API wchar_t* strtowcs(const char* text);
 
 // strtowcsEscaped()
 //
@@ -94,7 +96,7 @@ wchar_t* strtowcs(const char* text);
 // back unchanged from a round trip through wide text, in any locale. Valid
 // text converts as with strtowcs(). The message path widens its narrow texts
 // this way. The caller frees the result with array delete.
-wchar_t* strtowcsEscaped(const char* text);
+PORT_API wchar_t* strtowcsEscaped(const char* text);
 
 // wcstombs()
 //
@@ -105,7 +107,7 @@ wchar_t* strtowcsEscaped(const char* text);
 // '?' otherwise. A lone surrogate U+DC80 to U+DCFF (strtowcsEscaped()) is
 // written as the byte it stands for, 0x80 to 0xFF. Null gives null. The caller frees the result with array
 // delete.
-char* wcstombs(const wchar_t* text);
+PORT_API char* wcstombs(const wchar_t* text);
 
 // sprintf(), vsprintf()
 //
@@ -113,15 +115,15 @@ char* wcstombs(const wchar_t* text);
 // the number of characters written (without the terminator) or a negative
 // value on error. A null `out` or `format` gives -1. The format must be a
 // fixed text of the program, never outside input.
-int sprintf(char* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-int vsprintf(char* out, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+PORT_API int sprintf(char* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+PORT_API int vsprintf(char* out, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
 // sscanf()
 //
 // The C function: reads `text` under `format` and returns the number of
 // fields assigned, or EOF when the input ends first. A null `text` or
 // `format` gives EOF.
-int sscanf(const char* text, const char* format, ...) __attribute__((format(scanf, 2, 3)));
+PORT_API int sscanf(const char* text, const char* format, ...) __attribute__((format(scanf, 2, 3)));
 
 // strimatch()
 //
@@ -129,13 +131,13 @@ int sscanf(const char* text, const char* format, ...) __attribute__((format(scan
 // '*' matches any run of characters (also none), '?' exactly one, every other
 // character itself. Runs in time proportional to the product of the lengths
 // at worst, never exponential. A null name or pattern gives false.
-bool strimatch(const char* name, const char* pattern);
+PORT_API bool strimatch(const char* name, const char* pattern);
 
 // strlwr()
 //
 // Lower-cases `text` in place (as tolower does under the current locale) and
 // returns it; null gives null.
-char* strlwr(char* text);
+PORT_API char* strlwr(char* text);
 
 // strtok()
 //
@@ -148,26 +150,26 @@ char* strlwr(char* text);
 // empty). `token` must hold strlen(line) + 1 characters. A null `delims` is
 // the empty set; a null `line` gives an empty token and '\0'; a null `token`
 // gives '\0' and leaves the line alone.
-char strtok(char* line, char* token, const char* delims);
+PORT_API char strtok(char* line, char* token, const char* delims);
 
 // strrepl()
 //
 // Replaces every `from` in `text` by `to` in place and returns `text`; null
 // gives null. Used to turn '/' into '\\' and back.
-char* strrepl(char* text, char from, char to);
+PORT_API char* strrepl(char* text, char from, char to);
 
 // strhaschr()
 //
 // True when `c` occurs in `text`; false for null text and for '\0'.
-bool strhaschr(const char* text, char c);
+PORT_API bool strhaschr(const char* text, char c);
 
 // strstr()
 //
 // The C substring search: the first place where `needle` occurs in
 // `haystack`, `haystack` itself for an empty needle, null when there is none
 // or either argument is null.
-const char* strstr(const char* haystack, const char* needle);
-char* strstr(char* haystack, const char* needle);
+PORT_API const char* strstr(const char* haystack, const char* needle);
+PORT_API char* strstr(char* haystack, const char* needle);
 
 // strdec(), strenc()
 //
@@ -178,8 +180,8 @@ char* strstr(char* haystack, const char* needle);
 // and leaves characters from 0x80 up alone; strdec() turns each byte b from
 // 0x80 up back into (b + k) & 0x7F (a byte that would come back as NUL stays
 // as it is) and leaves bytes below 0x80 alone. Null gives null.
-char* strdec(char* text);
-char* strenc(char* text);
+PORT_API char* strdec(char* text);
+PORT_API char* strenc(char* text);
 
 // putenv()
 //
@@ -189,7 +191,7 @@ char* strenc(char* text);
 // on success and -1 with errno set otherwise (EINVAL for a null text, one
 // without '=' or with an empty name; ENOMEM). Changes are process-wide; they
 // take the library's environment lock, as its readers do.
-int putenv(const char* text);
+PORT_API int putenv(const char* text);
 
 // wcsbreak()
 //
@@ -205,13 +207,13 @@ int putenv(const char* text);
 // lowered to width - 1; a width below 1 breaks only at line feeds. The empty
 // text gives no lines. The array holds a null after the last line. Null text
 // gives null and a count of 0. Free the result with wcsdel().
-wchar_t** wcsbreak(const wchar_t* text, int width, int* count, int indent);
+PORT_API wchar_t** wcsbreak(const wchar_t* text, int width, int* count, int indent);
 
 // wcsdel()
 //
 // Frees an array of `count` lines made by wcsbreak(), each line and then the
 // array; null is ignored.
-void wcsdel(wchar_t** lines, int count);
+PORT_API void wcsdel(wchar_t** lines, int count);
 
 // wcsclean()
 //
@@ -222,6 +224,6 @@ void wcsdel(wchar_t** lines, int count);
 // other control character (C0, DEL, C1) becomes a blank; blanks at the end of
 // the text are dropped. Printable characters are never changed. Returns the
 // text; null gives null.
-wchar_t* wcsclean(wchar_t* text);
+PORT_API wchar_t* wcsclean(wchar_t* text);
 
 }  // namespace Port

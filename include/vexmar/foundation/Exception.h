@@ -11,6 +11,8 @@
 //   Port::PrintError("No temporary directory.\n");
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 namespace Port {
 
 // Exception
@@ -21,7 +23,7 @@ namespace Port {
 // lock the count's mutex throws Port_ThrException from the constructors,
 // getCount() and clearCount(). An object is used by one thread at a time; the
 // count may be read from any thread.
-class Exception {
+class PORT_API Exception {
  public:
   // No text.
   Exception(const char* ssName, const char* fileName, const char* fileRev, int lineNo);
@@ -69,7 +71,7 @@ class Exception {
 //
 // A failed conversion; without a message its text is the translation of
 // "Bad cast\n".
-class BadCastException : public Exception {
+class PORT_API BadCastException : public Exception {
  public:
   BadCastException(const char* ssName, const char* fileName, const char* fileRev, int lineNo);
   BadCastException(const char* ssName, const char* fileName, const char* fileRev, int lineNo,
@@ -80,7 +82,7 @@ class BadCastException : public Exception {
 // NullPointerException
 //
 // A null pointer where one is required; default text "NULL pointer\n".
-class NullPointerException : public Exception {
+class PORT_API NullPointerException : public Exception {
  public:
   NullPointerException(const char* ssName, const char* fileName, const char* fileRev,
                        int lineNo);
@@ -93,7 +95,7 @@ class NullPointerException : public Exception {
 //
 // A failure of the file alteration monitor; default text
 // "File Alteration Monitor Exception\n".
-class FAMException : public Exception {
+class PORT_API FAMException : public Exception {
  public:
   FAMException(const char* ssName, const char* fileName, const char* fileRev, int lineNo);
   FAMException(const char* ssName, const char* fileName, const char* fileRev, int lineNo,
@@ -107,14 +109,14 @@ class FAMException : public Exception {
 // RELMAN_BUILD is set, else yes when a graphical module ("MFC80", "MFC80D" or
 // "libGui_Rn") is loaded in the process. Decided at the first call, the same
 // answer ever after. Any thread.
-bool UseMsgBox();
+PORT_API bool UseMsgBox();
 
 // PrintError()
 //
 // Shows one error text without the message subsystem: in a message box with
 // the caption "Vexmar" when UseMsgBox() says so, else written unchanged to
 // standard error and flushed. A null text shows nothing. Any thread.
-void PrintError(const char* text);
+PORT_API void PrintError(const char* text);
 
 // MessageBoxPresenter
 //
@@ -128,14 +130,14 @@ using MessageBoxPresenter = void (*)(const char* caption, const char* text);
 // Registers the presenter of error message boxes (null removes it) and
 // returns the previous one. Any thread; a presenter must accept calls from
 // any thread.
-MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter);
+PORT_API MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter);
 
 // AssertFailed()
 //
 // Writes "Assertion failed: file <file>, line <line>:" and the expression on
 // standard error, then `msg` on a line of its own when it is not empty. Ends
 // the process with status 1 when RELMAN_BUILD is set; otherwise returns.
-void AssertFailed(const char* file, int line, const char* expr, const char* msg);
+PORT_API void AssertFailed(const char* file, int line, const char* expr, const char* msg);
 
 }  // namespace Port
 
@@ -144,4 +146,4 @@ void AssertFailed(const char* file, int line, const char* expr, const char* msg)
 // The UT_ layer's assertion reporter: the same text as Port::AssertFailed;
 // returns at once when UT_ASSERT_NO_EXIT is set, else ends the process with
 // status 1 when RELMAN_BUILD is set, else returns.
-void ut_assert_failed(const char* file, int line, const char* expr, const char* msg);
+PORT_API void ut_assert_failed(const char* file, int line, const char* expr, const char* msg);

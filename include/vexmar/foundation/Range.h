@@ -9,11 +9,13 @@
 //   if (r) use(r.GetStartIndex(), r.GetLength());
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 // Port_Range
 //
 // Plain value type; copies are independent. Lengths are computed in 32-bit
 // unsigned arithmetic, so the cleared range has length 0.
-class Port_Range {
+class PORT_API Port_Range {
   struct PtrTester;  // never defined: only its pointer type is used
 
  public:
@@ -61,7 +63,7 @@ class Port_Range {
 // Port_RangeXL
 //
 // A range given by start and length, as SetStartAndLength on a cleared range.
-class Port_RangeXL : public Port_Range {
+class PORT_API Port_RangeXL : public Port_Range {
  public:
   Port_RangeXL(unsigned int start, unsigned int length) noexcept {
     SetStartAndLength(start, length);
@@ -71,7 +73,7 @@ class Port_RangeXL : public Port_Range {
 // Port_RangeXX
 //
 // A range given by start and end, both included.
-class Port_RangeXX : public Port_Range {
+class PORT_API Port_RangeXX : public Port_Range {
  public:
   Port_RangeXX(unsigned int start, unsigned int end) noexcept : Port_Range(start, end) {}
 };

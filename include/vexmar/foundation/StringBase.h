@@ -13,6 +13,8 @@
 //   int order = s.Compare("file9.txt", Port::StringBase<char>::NaturalCaseSensitive);  // > 0
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <atomic>
 #include <cstddef>
 #include <iosfwd>
@@ -576,7 +578,7 @@ class StringBase {
   T* text_;
 };
 
-extern template class StringBase<char>;
-extern template class StringBase<wchar_t>;
+extern template class PORT_API StringBase<char>;
+extern template class PORT_API StringBase<wchar_t>;
 
 }  // namespace Port

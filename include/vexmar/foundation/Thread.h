@@ -9,6 +9,8 @@
 //   ++sharedCounter;                              // unlocked when guard ends
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <cerrno>
 #include <exception>
 
@@ -54,7 +56,7 @@ class ThrThreadDataHelperImp;
 // Raised when a guard cannot take its lock, a thread cannot be started or a
 // thread-data slot cannot be made or filled. getError() gives the library's
 // error number (a Port::Thread::Error); what() a short fixed text.
-class Port_ThrException : public std::exception {
+class PORT_API Port_ThrException : public std::exception {
  public:
   enum Exception {
     LOCK_FAILED,           // a guard's lock() returned an error
@@ -83,7 +85,7 @@ class Port_ThrException : public std::exception {
 // nothing. Any thread may call it. Destroying a mutex that the calling thread
 // holds releases it first; destroying one that another thread holds or waits
 // for is the caller's fault. Not copyable.
-class Port_ThrMutex {
+class PORT_API Port_ThrMutex {
  public:
   Port_ThrMutex();
   virtual ~Port_ThrMutex();
@@ -103,7 +105,7 @@ class Port_ThrMutex {
 // matched by an unlock() and the last one releases it. unlock() by a thread
 // that does not hold it gives kNotOwner and changes nothing. Any thread may
 // call it. Destruction follows the rule of Port_ThrMutex. Not copyable.
-class Port_ThrRecursiveLock {
+class PORT_API Port_ThrRecursiveLock {
  public:
   Port_ThrRecursiveLock();
   virtual ~Port_ThrRecursiveLock();
@@ -131,7 +133,7 @@ class Port_ThrRecursiveLock {
 // second shared hold while a writer waits, waits for itself. Any thread may
 // call it; destroying it while another thread holds or waits for it is the
 // caller's fault. Not copyable.
-class Port_ThrReaderWriterLock {
+class PORT_API Port_ThrReaderWriterLock {
  public:
   Port_ThrReaderWriterLock();
   virtual ~Port_ThrReaderWriterLock();
@@ -159,7 +161,7 @@ class Port_ThrReaderWriterLock {
 // the process, as for any thread. The constructor throws Port_ThrException
 // (THREAD_CREATE_FAILED) when the thread cannot be started. join() and
 // detach() may be called from any thread. Not copyable.
-class Port_ThrThread {
+class PORT_API Port_ThrThread {
  public:
   using Body = void* (*)(void*);
 
@@ -190,7 +192,7 @@ class Port_ThrThread {
 // pointer it replaces. The constructor throws Port_ThrException
 // (THREAD_DATA_FAILED) when no thread-local key is left; setData() returns an
 // error number. Any thread may call it. Not copyable.
-class Port_ThrThreadDataHelper {
+class PORT_API Port_ThrThreadDataHelper {
  public:
   using Cleanup = void (*)(void*);
 

@@ -9,13 +9,15 @@
 //   }
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 // ut_init()
 //
 // Does nothing. Any thread.
-void ut_init(int argc, char const* const* argv);
+PORT_API void ut_init(int argc, char const* const* argv);
 
 // ut_new_handler
 //
 // A handler slot of old tools: starts null; the library never reads or calls
 // it. Tools that set it from several threads need their own exclusion.
-extern int (*ut_new_handler)(unsigned long long);
+extern PORT_API int (*ut_new_handler)(unsigned long long);

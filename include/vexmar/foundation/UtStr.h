@@ -12,6 +12,8 @@
 //   if (UT_STR::IMatch(name, "*.LOG")) UT_STR::Upper(buf);
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <cstdarg>
 #include <cstddef>
 
@@ -25,7 +27,7 @@
 // false for null. Functions that return a new array allocate it with array
 // new: the caller frees it with array delete (an array of such strings with
 // DelStrings). All functions are reentrant and may be called from any thread.
-class UT_STR {
+class PORT_API UT_STR {
  public:
   UT_STR() = delete;
 
@@ -383,4 +385,4 @@ class UT_STR {
 // bytes with its terminator is a fatal error ("Stack corrupted.\n", exit 19);
 // nothing is written past the working buffer. Null for a null format or one
 // the C library cannot expand.
-char* vmrform(const char* fmt, ...) PORT_UTSTR_PRINTF_FORMAT(1, 2);
+PORT_API char* vmrform(const char* fmt, ...) PORT_UTSTR_PRINTF_FORMAT(1, 2);

@@ -14,6 +14,8 @@
 //   *static_cast<int*>(a.getaddr(3)) = 7;   // count is now 4, elements 0..2 zero
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 namespace Port {
 
 // ArrayCompareFn
@@ -37,7 +39,7 @@ using ArrayCompareFn = int (*)(const void*, const void*);
 // around it when threads share it. A negative index, a negative count or an
 // unsorted sort result is fatal: the message goes through the message
 // subsystem and the process ends with code 19.
-class UT_PORT_BASE_ARRAY {
+class PORT_API UT_PORT_BASE_ARRAY {
  public:
   UT_PORT_BASE_ARRAY(const UT_PORT_BASE_ARRAY&) = delete;
   UT_PORT_BASE_ARRAY& operator=(const UT_PORT_BASE_ARRAY&) = delete;
@@ -164,7 +166,7 @@ class UT_PORT_BASE_ARRAY {
 // Not copyable. One thread at a time. The destructor frees the block and
 // sets `*data` to null. An element size below 1 is fatal. When memory runs
 // out, getaddr returns null and the array stays as it was.
-class UT_PORT_DARRAY : public UT_PORT_BASE_ARRAY {
+class PORT_API UT_PORT_DARRAY : public UT_PORT_BASE_ARRAY {
  public:
   // Allocates room for one step of elements (zero-filled with `clear`) and
   // stores the block's address in `*data`.

@@ -12,6 +12,8 @@
 //   n->~Node();  pool.freeptr(n);
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 class Port_ThrMutex;
 
 namespace Port::detail {
@@ -23,7 +25,7 @@ class FastMemIndex;
 // The base of the library's statistics objects: one name pointer, which the
 // object does not own (the pools pass the literal "UT_PORT_FASTMEM"). It is
 // destroyed only as part of the derived object, never through a base pointer.
-class UT_STATOBJ {
+class PORT_API UT_STATOBJ {
  public:
   explicit UT_STATOBJ(const char* name) : name_(name) {}
 
@@ -46,7 +48,7 @@ class UT_STATOBJ {
 // element holds the address of the next free element of its block in its
 // first 8 bytes. `prev` links back to the block before it in the pool's list
 // (null for the first), so that a block moves to the front without a walk.
-struct UT_PORT_FM_BLOCK_HEAD {
+struct PORT_API UT_PORT_FM_BLOCK_HEAD {
   UT_PORT_FM_BLOCK_HEAD* next;
   void* free;
   char* memory;
@@ -72,7 +74,7 @@ struct UT_PORT_FM_BLOCK_HEAD {
 // allocated, the library's out-of-memory report ends the process (code 19).
 // Releasing an address that is no element in use of the pool is fatal, with
 // code 19 (source "basutfstmem").
-class UT_PORT_FASTMEM : public UT_STATOBJ {
+class PORT_API UT_PORT_FASTMEM : public UT_STATOBJ {
  public:
   // Sets the sizes and registers the pool; no block is allocated yet.
   // `classname` is the caller's text, shown by dump (may be null); the pool

@@ -10,13 +10,15 @@
 //   names.s_add(key, item);  Item* found = static_cast<Item*>(names.s_find(key));
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include "vexmar/memory/FastMem.h"
 
 // UT_STORE
 //
 // A keyed store of `void*` items. What a key is, and which item has it, is
 // the implementation's business. The store never owns its items.
-class UT_STORE {
+class PORT_API UT_STORE {
  public:
   virtual ~UT_STORE();
 
@@ -47,7 +49,7 @@ class UT_STORE {
 // Not copyable; one thread at a time. A bucket count of 0 ends the process
 // with code 3 ("Invalid Bucket Count: %d\n", source "basuthash"); memory that
 // runs out ends it through the library's out-of-memory report.
-class UT_PORT_HASH : public UT_STORE {
+class PORT_API UT_PORT_HASH : public UT_STORE {
  public:
   // `flag` is kept for the derived class; the table gives it no meaning.
   UT_PORT_HASH(unsigned int buckets, unsigned char flag);
@@ -106,7 +108,7 @@ class UT_PORT_HASH : public UT_STORE {
   void process_and_kill(unsigned char useDelFunc, void (*f)(void*));
 
  private:
-  struct Entry {
+  struct PORT_API Entry {
     Entry* next;
     void* item;
   };

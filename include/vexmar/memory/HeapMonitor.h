@@ -10,6 +10,8 @@
 //   Net* n = new Net;  long long grown = before.getDelta();  delete n;
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <cstddef>
 
 namespace Port {
@@ -24,7 +26,7 @@ namespace Port {
 // operators are the plain global ones. The counter is guarded by the mutex
 // of Port::HeapMonitorInit; any thread. Allocation failure ends the process
 // through the library's new-handler.
-class HeapMonitor {
+class PORT_API HeapMonitor {
  public:
   static void* operator new(std::size_t size);
   static void* operator new[](std::size_t size);
@@ -39,7 +41,7 @@ class HeapMonitor {
 //
 // The same with its own counter and its own decision, and no lock: for
 // classes used by one thread only.
-class HeapMonitorNoLock {
+class PORT_API HeapMonitorNoLock {
  public:
   static void* operator new(std::size_t size);
   static void* operator new[](std::size_t size);
@@ -54,7 +56,7 @@ class HeapMonitorNoLock {
 // A snapshot of the family's counter: construction and reset() store the
 // current count, getDelta() gives the current count less the stored one.
 // Copies copy the snapshot. A snapshot is used by one thread at a time.
-class HeapMonitorUsage {
+class PORT_API HeapMonitorUsage {
  public:
   HeapMonitorUsage();
   void reset();
@@ -64,7 +66,7 @@ class HeapMonitorUsage {
   long long start_;
 };
 
-class HeapMonitorNoLockUsage {
+class PORT_API HeapMonitorNoLockUsage {
  public:
   HeapMonitorNoLockUsage();
   void reset();
@@ -79,7 +81,7 @@ class HeapMonitorNoLockUsage {
 // The Init object of the heap monitor: every unit that includes this header
 // holds one. The first creates the counter's mutex, the last destroys it.
 // Runs during static initialisation and destruction, on one thread.
-class HeapMonitorInit {
+class PORT_API HeapMonitorInit {
  public:
   HeapMonitorInit();
   HeapMonitorInit(const HeapMonitorInit&) = delete;

@@ -9,6 +9,8 @@
 //   long long held = before.getDelta();
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 namespace Port {
 
 // MemTracker
@@ -16,7 +18,7 @@ namespace Port {
 // Static operations on the process-wide tracker counter, guarded by the
 // mutex of Port::MemTrackerInit. Any thread. A failed lock throws
 // Port_ThrException.
-class MemTracker {
+class PORT_API MemTracker {
  public:
   MemTracker() = delete;
   static void incrementUsage(long long bytes);
@@ -27,7 +29,7 @@ class MemTracker {
 // MemTrackerNoLock
 //
 // The same on a counter of its own, without a lock: for one thread.
-class MemTrackerNoLock {
+class PORT_API MemTrackerNoLock {
  public:
   MemTrackerNoLock() = delete;
   static void incrementUsage(long long bytes);
@@ -40,7 +42,7 @@ class MemTrackerNoLock {
 // A snapshot of the counter: construction and reset() store the current
 // count, getDelta() gives the current count less the stored one. Copies
 // copy the snapshot. A snapshot is used by one thread at a time.
-class MemTrackerUsage {
+class PORT_API MemTrackerUsage {
  public:
   MemTrackerUsage();
   void reset();
@@ -50,7 +52,7 @@ class MemTrackerUsage {
   long long start_;
 };
 
-class MemTrackerNoLockUsage {
+class PORT_API MemTrackerNoLockUsage {
  public:
   MemTrackerNoLockUsage();
   void reset();
@@ -65,7 +67,7 @@ class MemTrackerNoLockUsage {
 // The Init object of the tracker: every unit that includes this header holds
 // one. The first creates the counter's mutex, the last destroys it. Runs
 // during static initialisation and destruction, on one thread.
-class MemTrackerInit {
+class PORT_API MemTrackerInit {
  public:
   MemTrackerInit();
   MemTrackerInit(const MemTrackerInit&) = delete;

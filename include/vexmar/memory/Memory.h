@@ -9,10 +9,12 @@
 //   delete[] UT_MEMORY::getMemoryUsageString();
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 // UT_MEMORY
 //
 // Static operations only. Any thread may call them.
-class UT_MEMORY {
+class PORT_API UT_MEMORY {
  public:
   UT_MEMORY() = delete;
 

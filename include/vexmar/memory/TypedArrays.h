@@ -12,6 +12,8 @@
 //   use(bytes.data, bytes.a_num());   // `data` follows every reallocation
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -61,7 +63,7 @@ class TypedDArray : private DArrayTypedPtr<T>, public UT_PORT_DARRAY {
 //
 // Wide text pointers: the arguments of a message, whose texts the array does
 // not own.
-class PORT_DARRAY_NAME : public Port::detail::TypedDArray<wchar_t*> {
+class PORT_API PORT_DARRAY_NAME : public Port::detail::TypedDArray<wchar_t*> {
  public:
   explicit PORT_DARRAY_NAME(long long step = 10, unsigned char clear = 0)
       : TypedDArray(step, clear) {}
@@ -72,7 +74,7 @@ class PORT_DARRAY_NAME : public Port::detail::TypedDArray<wchar_t*> {
 //
 // The cells of a compiled command-line program. The array does not own the
 // texts that cells point at.
-class PORT_DARRAY_UT_CMDOPS : public Port::detail::TypedDArray<UT_CMDOPS> {
+class PORT_API PORT_DARRAY_UT_CMDOPS : public Port::detail::TypedDArray<UT_CMDOPS> {
  public:
   explicit PORT_DARRAY_UT_CMDOPS(long long step = 10, unsigned char clear = 0)
       : TypedDArray(step, clear) {}
@@ -82,7 +84,7 @@ class PORT_DARRAY_UT_CMDOPS : public Port::detail::TypedDArray<UT_CMDOPS> {
 // PORT_DARRAY_Port_UINT8
 //
 // A byte buffer. A step of 0 grows it by 40 bytes at a time.
-class PORT_DARRAY_Port_UINT8 : public Port::detail::TypedDArray<Port_UINT8> {
+class PORT_API PORT_DARRAY_Port_UINT8 : public Port::detail::TypedDArray<Port_UINT8> {
  public:
   explicit PORT_DARRAY_Port_UINT8(long long step = 0, unsigned char clear = 0)
       : TypedDArray(step, clear) {}
@@ -92,7 +94,7 @@ class PORT_DARRAY_Port_UINT8 : public Port::detail::TypedDArray<Port_UINT8> {
 // PORT_DARRAY_Port_PtrDiff
 //
 // Pointer-sized signed integers.
-class PORT_DARRAY_Port_PtrDiff : public Port::detail::TypedDArray<Port_PtrDiff> {
+class PORT_API PORT_DARRAY_Port_PtrDiff : public Port::detail::TypedDArray<Port_PtrDiff> {
  public:
   explicit PORT_DARRAY_Port_PtrDiff(long long step = 10, unsigned char clear = 0)
       : TypedDArray(step, clear) {}
@@ -102,7 +104,7 @@ class PORT_DARRAY_Port_PtrDiff : public Port::detail::TypedDArray<Port_PtrDiff> 
 // PORT_DARRAY_PORT_FSTMEMPTR
 //
 // Pointers to block pools, which the array does not own.
-class PORT_DARRAY_PORT_FSTMEMPTR : public Port::detail::TypedDArray<PORT_FSTMEMPTR> {
+class PORT_API PORT_DARRAY_PORT_FSTMEMPTR : public Port::detail::TypedDArray<PORT_FSTMEMPTR> {
  public:
   explicit PORT_DARRAY_PORT_FSTMEMPTR(long long step = 10, unsigned char clear = 0)
       : TypedDArray(step, clear) {}

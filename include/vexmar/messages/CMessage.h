@@ -12,6 +12,8 @@
 #ifndef VEXMAR_MESSAGES_CMESSAGE_H
 #define VEXMAR_MESSAGES_CMESSAGE_H
 
+#include "vexmar/foundation/Export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -25,7 +27,7 @@ typedef struct Port_CLocation Port_CLocation;
  * A new location record, consumed by the one issuing call it is passed to.
  * Null when no memory is left (the issuing functions accept null and issue
  * the message without a place). Any thread. */
-Port_CLocation* Port_CArgFn(const char* module, const char* file, int line,
+PORT_API Port_CLocation* Port_CArgFn(const char* module, const char* file, int line,
                             const char* revision);
 
 /* Port_CLoc<Type>Fn
@@ -33,29 +35,29 @@ Port_CLocation* Port_CArgFn(const char* module, const char* file, int line,
  * Issue a message of the type through the dispatcher with the record's place,
  * the format (the caller's own; outside text belongs in the arguments) and
  * the arguments, then free the record. Any thread. */
-void Port_CLocStatusFn(Port_CLocation* loc, const char* fmt, ...);
-void Port_CLocInfoFn(Port_CLocation* loc, const char* fmt, ...);
-void Port_CLocWarningFn(Port_CLocation* loc, const char* fmt, ...);
-void Port_CLocErrorFn(Port_CLocation* loc, const char* fmt, ...);
-void Port_CLocInternalFn(Port_CLocation* loc, const char* fmt, ...);
-void Port_CLocDebugFn(Port_CLocation* loc, const char* fmt, ...);
+PORT_API void Port_CLocStatusFn(Port_CLocation* loc, const char* fmt, ...);
+PORT_API void Port_CLocInfoFn(Port_CLocation* loc, const char* fmt, ...);
+PORT_API void Port_CLocWarningFn(Port_CLocation* loc, const char* fmt, ...);
+PORT_API void Port_CLocErrorFn(Port_CLocation* loc, const char* fmt, ...);
+PORT_API void Port_CLocInternalFn(Port_CLocation* loc, const char* fmt, ...);
+PORT_API void Port_CLocDebugFn(Port_CLocation* loc, const char* fmt, ...);
 
 /* Port_CLocFatalFn
  *
  * Issues a fatal message, frees the record, stores `exitCode` as the exit
  * value and ends the process through the dispatcher's abort. */
-void Port_CLocFatalFn(Port_CLocation* loc, int exitCode, const char* fmt, ...);
+PORT_API void Port_CLocFatalFn(Port_CLocation* loc, int exitCode, const char* fmt, ...);
 
 /* Port_CLocUserFatalFn
  *
  * The same for an error caused by the user's input; the message is shown as an
  * error message. Ends the process with `exitCode`. */
-void Port_CLocUserFatalFn(Port_CLocation* loc, int exitCode, const char* fmt, ...);
+PORT_API void Port_CLocUserFatalFn(Port_CLocation* loc, int exitCode, const char* fmt, ...);
 
 /* Port_CLocDbgStubFn
  *
  * Frees the record and issues nothing: debug messages left out of a build. */
-void Port_CLocDbgStubFn(Port_CLocation* loc);
+PORT_API void Port_CLocDbgStubFn(Port_CLocation* loc);
 
 /* The record for the place of the call, in the module given. */
 #define PORT_CLOC(module, revision) Port_CArgFn((module), __FILE__, __LINE__, (revision))

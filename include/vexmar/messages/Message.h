@@ -9,6 +9,8 @@
 //   const wchar_t* xml = m.getMsgSubClass("XML");
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 class Port_MessageImp;
 
 // Port_Message
@@ -16,7 +18,7 @@ class Port_MessageImp;
 // A handle that owns one Port_MessageImp. Copies are deep: each copy owns its
 // own texts. Returned texts stay owned by the message and live as long as it
 // does. Reading from several threads is safe; changing one message is not.
-class Port_Message {
+class PORT_API Port_Message {
  public:
   // Number 0, no alias, no text, no sub-classes.
   Port_Message();

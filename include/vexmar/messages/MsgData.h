@@ -8,6 +8,8 @@
 //   std::fputs(line.GetBuffer(), stderr);
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include "vexmar/foundation/StringBase.h"
 
 namespace Port {
@@ -17,7 +19,7 @@ namespace Port {
 // Keeps the module and header pointers as given (they must outlive the
 // object). Texts come from the dispatcher; with none connected the text part
 // is empty. Any thread may use its own object; formatting calls are read-only.
-class MsgData {
+class PORT_API MsgData {
  public:
   MsgData(const char* module, const char* header);
   ~MsgData();

@@ -11,6 +11,8 @@
 //   int errors = Port_MsgDispatcher::getErrCount(true);
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <cstdarg>
 #include <vector>
 
@@ -36,7 +38,7 @@ class Port_MsgManListIterator;
 // manager pointers, so later registrations do not change it. The managers
 // themselves are not owned. Copies copy the array. One list may be read from
 // several threads; changing it (assignment) needs the caller's own exclusion.
-class Port_MsgManList {
+class PORT_API Port_MsgManList {
  public:
   Port_MsgManList();
   // Copies `count` pointers from `managers` (nothing for a null array or a
@@ -64,7 +66,7 @@ class Port_MsgManList {
 //
 // A position in a Port_MsgManList. A default-constructed iterator has no
 // position and must not be dereferenced or advanced.
-class Port_MsgManListIterator {
+class PORT_API Port_MsgManListIterator {
  public:
   Port_MsgManListIterator();
   Port_MsgManListIterator(const Port_MsgManListIterator& other);
@@ -97,7 +99,7 @@ namespace SvcI {
 // returned as wchar_t* are new arrays the caller frees with array delete.
 // Every operation may be called from any thread; the component serialises what
 // it needs.
-class IMessageDispatcher : public KexI::IInterface {
+class PORT_API IMessageDispatcher : public KexI::IInterface {
  public:
   using MsgType = Port_MsgMan::MsgType;
   using AbortFn = void (*)();
@@ -246,7 +248,7 @@ struct MsgDispatcherConnection;
 // Any thread may call any operation; the facade itself keeps no lock. Texts
 // returned as wchar_t* are new arrays the caller frees with array delete;
 // const texts and catalogue entries stay owned by the component.
-class Port_MsgDispatcher {
+class PORT_API Port_MsgDispatcher {
  public:
   using MsgType = Port_MsgMan::MsgType;
   using AbortFn = void (*)();
@@ -404,7 +406,7 @@ class Port_MsgDispatcher {
 // Port_MsgDispatcherIsAlive()
 //
 // True while a dispatcher component is connected. Any thread.
-bool Port_MsgDispatcherIsAlive();
+PORT_API bool Port_MsgDispatcherIsAlive();
 
 namespace Port {
 
@@ -414,7 +416,7 @@ namespace Port {
 // of message calls atomic with respect to other threads. The lock is
 // recursive, so the holder may issue messages. Blocks until the lock is free;
 // a failure to lock throws Port_ThrException from the constructor.
-class MsgDispatcherGuard {
+class PORT_API MsgDispatcherGuard {
  public:
   MsgDispatcherGuard();
   ~MsgDispatcherGuard();

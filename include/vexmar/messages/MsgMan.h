@@ -10,6 +10,8 @@
 //   Port_MsgDispatcher::addMsgMan(&m);   // registering does not pass ownership
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <cstdarg>
 
 #include "vexmar/messages/MsgManInit.h"
@@ -21,7 +23,7 @@
 // versions do nothing and report every type as off. A manager is owned by
 // whoever created it. Which threads may call a manager is the implementation's
 // promise; the library's managers accept any thread.
-class Port_MsgMan {
+class PORT_API Port_MsgMan {
  public:
   // Message types; the values are part of the interface. Any other value is
   // not a message type and managers drop it.

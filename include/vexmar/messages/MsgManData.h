@@ -11,6 +11,8 @@
 //   Port_MsgManData::createObject("Tool", __FILE__, __LINE__, "1.0").issueFatal(19, "Out of disk.\n");
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include "vexmar/messages/MsgMan.h"
 
 // Port_MsgManData
@@ -21,7 +23,7 @@
 // format); text from outside the program belongs in the arguments, never in
 // the format. Any thread may create and consume its own records. A null
 // manager issues nothing (fatal operations still end the process).
-class Port_MsgManData {
+class PORT_API Port_MsgManData {
  public:
   using MsgType = Port_MsgMan::MsgType;
 

@@ -14,6 +14,8 @@
 //   manager.turnOffMsg(Port_MsgMan::MsgWarning); // warnings neither written nor counted
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <cstdarg>
 
 #include "vexmar/messages/MsgMan.h"
@@ -41,7 +43,7 @@ class Port_MsgManDefaultImp;
 // Port_ThrException. An override of msgFormat or output runs with the output
 // mutex held: it must not call enable() or disable() or issue a message through
 // this manager. Not copyable.
-class Port_MsgManDefault : public Port_MsgMan {
+class PORT_API Port_MsgManDefault : public Port_MsgMan {
  public:
   // A manager without a name. Neither constructor registers it with the
   // dispatcher.

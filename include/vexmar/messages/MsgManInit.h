@@ -10,6 +10,8 @@
 //   int main() { return Port_MsgDispatcherIsAlive() ? 0 : 1; }   // no set-up code
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include "vexmar/files/File.h"
 #include "vexmar/env/PathList.h"
 #include "vexmar/components/InstanceTable.h"
@@ -27,7 +29,7 @@
 // directory, then the directories of "PATH", then the directory that holds
 // this library. The last count disconnects the dispatcher and releases it.
 // Runs during static initialisation and destruction, on one thread.
-class Port_MsgManInit {
+class PORT_API Port_MsgManInit {
  public:
   Port_MsgManInit();
   Port_MsgManInit(const Port_MsgManInit&) = delete;

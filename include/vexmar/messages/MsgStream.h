@@ -11,6 +11,8 @@
 //   Port_MsgDispatcher::addMsgMan(&log);   // beside the default manager
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <iosfwd>
 
 #include "vexmar/messages/MsgManDefault.h"
@@ -38,7 +40,7 @@ class Port_MsgStreamImp;
 // Port_ThrException. Removing a stream that is not listed, and a message
 // type outside 0 to 8 given to turnOn or turnOff, are reported as internal
 // messages (source "Port_MsgStream"). Not copyable.
-class Port_MsgStream : public Port_MsgManDefault {
+class PORT_API Port_MsgStream : public Port_MsgManDefault {
  public:
   // A manager named `name` (copied; null for none) with no stream.
   explicit Port_MsgStream(const char* name);

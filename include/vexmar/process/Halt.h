@@ -11,6 +11,8 @@
 //   while (work() && !Port_Halt::CheckForHaltCmd()) {}
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <string>
 #include <vector>
 
@@ -25,7 +27,7 @@
 // taken by live processes it ends with exit status 1. Any thread may call
 // every member; the handler runs under the halt lock on the thread that
 // called CheckHalt().
-class Port_Halt {
+class PORT_API Port_Halt {
  public:
   // The codes a sender can send; 1, 2 and 3 mean halt, every other value
   // continue; HaltNone is "no command".
@@ -38,7 +40,7 @@ class Port_Halt {
   };
 
   // One slot of the table as ListSlots() shows it.
-  struct SlotInfo {
+  struct PORT_API SlotInfo {
     int index;
     unsigned long pid;
     bool pending;
@@ -103,7 +105,7 @@ class Port_Halt {
 // holds one. The first claims the slot of the process; the last releases
 // it and removes the Ctrl-C handler. Runs during static initialisation and
 // destruction, on one thread.
-class Port_HaltInit {
+class PORT_API Port_HaltInit {
  public:
   Port_HaltInit();
   Port_HaltInit(const Port_HaltInit&) = delete;

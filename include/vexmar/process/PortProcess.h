@@ -10,6 +10,8 @@
 //   run.Run("cc -c file.c");
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include "vexmar/process/Process.h"
 
 class Port_ProcessImp;
@@ -27,7 +29,7 @@ class Port_ProcessImp;
 // to 16384 bytes, each passed on, only carriage returns before a line feed
 // removed. One thread uses an object at a time. Not copyable. The virtual
 // table holds DispatchOutput() and then the destructor.
-class Port_Process {
+class PORT_API Port_Process {
  protected:
   // Receives the child's output; the base version does nothing.
   virtual void DispatchOutput(char const* text, unsigned char finished, void* userData);

@@ -12,6 +12,8 @@
 //     report(child.GetChildRetcode());
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <memory>
 
 namespace Port {
@@ -29,7 +31,7 @@ class ProcessImp;
 // Both run on the thread that waits: the caller's for a synchronous run, the
 // watching thread for one that does not wait. Port::Process owns the
 // receiver handed to it and deletes it when the run ends.
-class ChildOutput {
+class PORT_API ChildOutput {
  public:
   virtual void OnOutput(char const* text, bool last) = 0;
   virtual void OnWait() = 0;
@@ -51,7 +53,7 @@ class ChildOutput {
 // status Failed and keep the system's error number (GetProcessErrmsg()).
 // One thread uses an object at a time; the status, exit code and pid may
 // be read while a watching thread runs. Not copyable.
-class Process {
+class PORT_API Process {
  public:
   enum PROCESS_STATUS {
     Finished = 0,        // the child ran to its end and its exit code was read

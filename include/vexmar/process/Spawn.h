@@ -10,6 +10,8 @@
 //   else use(spawn.get_child_retcode());
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 class UT_SPAWNIMP;
 
 // UT_SPAWN
@@ -24,7 +26,7 @@ class UT_SPAWNIMP;
 // refused (EACCES) each directory of "PATH" is tried once more by hand. A
 // program ended by a signal reports 0xC0000000 plus the signal number
 // (0xC000013A for SIGINT). One thread uses an object at a time.
-class UT_SPAWN {
+class PORT_API UT_SPAWN {
  public:
   enum Status { Success = 0, Error = 1 };
 

@@ -14,6 +14,8 @@
 //   char c; while (in.get(c)) use(c);
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <boost/iostreams/categories.hpp>
 #include <boost/iostreams/filtering_stream.hpp>
 #include <boost/iostreams/operations.hpp>
@@ -41,7 +43,7 @@ namespace device {
 // write throws std::ios_base::failure (which a filtering stream turns into
 // its bad state), with the system's error number in errno; a failed seek
 // answers -1. Copies use the same descriptor. One thread at a time.
-class fd_source {
+class PORT_API fd_source {
  public:
   using char_type = char;
   struct category : boost::iostreams::input_seekable, boost::iostreams::device_tag {};
@@ -55,7 +57,7 @@ class fd_source {
   int fd_;
 };
 
-class fd_sink {
+class PORT_API fd_sink {
  public:
   using char_type = char;
   struct category : boost::iostreams::output_seekable, boost::iostreams::device_tag {};
@@ -89,7 +91,7 @@ class owned_descriptor {
 // A device that opens a file by name for reading and closes it when its last
 // copy is destroyed. is_open() tells whether opening worked (errno says why
 // not). Copies share the open file. One thread at a time.
-class file_source {
+class PORT_API file_source {
  public:
   using char_type = char;
   struct category : boost::iostreams::input_seekable, boost::iostreams::device_tag {};
@@ -114,7 +116,7 @@ class file_source {
 // A device that creates or opens a file by name for writing (truncating it,
 // or appending with std::ios_base::app) and closes it with its last copy.
 // A failed write throws std::ios_base::failure, as fd_sink's does.
-class file_sink {
+class PORT_API file_sink {
  public:
   using char_type = char;
   struct category : boost::iostreams::output_seekable, boost::iostreams::device_tag {};
@@ -140,7 +142,7 @@ namespace filter {
 // format version text of its file (seven characters: the coding version
 // first, the packing version second). They pass the bytes of the body on
 // unchanged. Port::Stream looks for the first of each in a chain.
-class zv_reader {
+class PORT_API zv_reader {
  public:
   using char_type = char;
   struct category : boost::iostreams::input_filter_tag, boost::iostreams::multichar_tag {};
@@ -156,7 +158,7 @@ class zv_reader {
   std::string version_;
 };
 
-class zv_writer {
+class PORT_API zv_writer {
  public:
   using char_type = char;
   struct category : boost::iostreams::output_filter_tag, boost::iostreams::multichar_tag {};
@@ -177,7 +179,7 @@ class zv_writer {
 // The coding stages of a container body. Their presence in a chain is what
 // makes a stream count as compressed; with no coding built in they pass the
 // bytes on unchanged.
-class zv_decompress {
+class PORT_API zv_decompress {
  public:
   using char_type = char;
   struct category : boost::iostreams::input_filter_tag, boost::iostreams::multichar_tag {};
@@ -188,7 +190,7 @@ class zv_decompress {
   }
 };
 
-class zv_compress {
+class PORT_API zv_compress {
  public:
   using char_type = char;
   struct category : boost::iostreams::output_filter_tag, boost::iostreams::multichar_tag {};
@@ -220,7 +222,7 @@ T* find_filter(Stream& s) {
 // the device straight into `buffer`, saving a copy for large reads. Returns
 // the count read (below `n` only at the end of input); the position and
 // seeking stay as if read through the buffer.
-std::streamsize read_large(filtering_istream& s, char* buffer, std::streamsize n);
+PORT_API std::streamsize read_large(filtering_istream& s, char* buffer, std::streamsize n);
 
 // Format objects
 //
@@ -231,7 +233,7 @@ std::streamsize read_large(filtering_istream& s, char* buffer, std::streamsize n
 // stream is left without chain and with its badbit set (errno tells why).
 // Modes: in for input; out for output, which empties a named file (as with
 // trunc) unless app asks to append to it. One thread at a time per stream.
-class format {
+class PORT_API format {
  public:
   explicit format(std::ios_base::openmode mode) noexcept : mode_(mode) {}
   virtual ~format() = default;
@@ -247,14 +249,14 @@ class format {
 };
 
 // basic_file: a plain file, bytes unchanged.
-class basic_file : public format {
+class PORT_API basic_file : public format {
  public:
   using format::format;
 };
 
 // zv_autodetect: reads an existing file in the format it is in, and continues
 // it in that format when appending. Plain files are the only format detected.
-class zv_autodetect : public format {
+class PORT_API zv_autodetect : public format {
  public:
   using format::format;
 };
@@ -284,12 +286,12 @@ using zv_version80 = zv_version<80>;
 // position they leave unchanged). Plain files only: false, false and "".
 // Any thread.
 namespace zv {
-bool is_zv_format(const char* name);
-bool is_zv_format(int fd);
-bool is_encrypted(const char* name);
-bool is_encrypted(int fd);
-std::string get_version(const char* name);
-std::string get_version(int fd);
+PORT_API bool is_zv_format(const char* name);
+PORT_API bool is_zv_format(int fd);
+PORT_API bool is_encrypted(const char* name);
+PORT_API bool is_encrypted(int fd);
+PORT_API std::string get_version(const char* name);
+PORT_API std::string get_version(int fd);
 }  // namespace zv
 
 }  // namespace mrk::iostreams

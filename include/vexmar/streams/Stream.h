@@ -11,6 +11,8 @@
 //   out << "count " << 3 << Port::Stream::endl;
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -27,7 +29,7 @@ class stream_imp;
 // A seek direction: three shared instances, from the start, from the current
 // position and from the end. Instances are compared by identity. Not
 // copyable; any thread.
-class SeekType {
+class PORT_API SeekType {
  public:
   static const SeekType& SeekSet() noexcept;
   static const SeekType& SeekCurr() noexcept;
@@ -53,7 +55,7 @@ class SeekType {
 // found). The base operation accepts every name and returns true; derived
 // callbacks return false to stop whoever calls them. Which thread calls it
 // is the caller's affair.
-class FileCallback {
+class PORT_API FileCallback {
  public:
   virtual ~FileCallback();
   virtual bool operator()(const StringBase<char>& name);
@@ -78,7 +80,7 @@ struct StreamInspector;  // reaches the implementation (tests)
 // leaves the stream unusable sets errno to 5 (EIO) or to the system's
 // reason; reads return counts (0 at the end or without input), writes
 // without output stream do nothing and return 0.
-class Stream {
+class PORT_API Stream {
  public:
   // Access codes: a bit set. Write and Compressed combine with the version
   // codes; a code without Write or Append opens a file for reading.

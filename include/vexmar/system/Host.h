@@ -10,6 +10,8 @@
 //     std::puts(a->ToString());
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include "vexmar/foundation/StringBase.h"
 
 namespace Port {
@@ -23,7 +25,7 @@ class HostImp;
 //
 // A value type: copies and assignments copy the text and the number. An
 // object may be used by one thread at a time; distinct objects by any thread.
-class SocketAddress {
+class PORT_API SocketAddress {
  public:
   // The address "0.0.0.0", number 0.
   SocketAddress();
@@ -60,7 +62,7 @@ class SocketAddress {
 // from the name given, and is empty otherwise. A value type: copies are deep.
 // Construction sets the calling thread's GetLastError(); any thread may build
 // hosts, and distinct objects may be used by any thread.
-class Host {
+class PORT_API Host {
  public:
   // The address families; resolution is IPv4 only.
   enum AddressType { IPv4 = 0 };

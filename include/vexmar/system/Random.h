@@ -11,12 +11,14 @@
 //   unsigned int salt = Port_Random::NoRepeatRand();
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 // Port_Random
 //
 // Static members only. Rand, Srand and NoRepeatRand share one process-wide
 // mutex, so any thread may call them; each call is one indivisible step of
 // its generator. A failure to take that mutex throws Port_ThrException.
-class Port_Random {
+class PORT_API Port_Random {
  public:
   Port_Random() = delete;
 

@@ -12,6 +12,8 @@
 //   if (r) report(r.GetStartIndex(), r.GetLength());
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <concepts>
 
 #include "vexmar/foundation/Range.h"
@@ -38,7 +40,7 @@ struct RegexpProgram;
 // length, whatever the pattern and text, and allocates its scratch memory
 // (bounded by the text length times the number of quantifiers, in bits) for
 // the call only; when that memory cannot be had, std::bad_alloc is thrown.
-class Port_Regexp {
+class PORT_API Port_Regexp {
  public:
   enum Status {
     StatusOk = 0,          // compiled; can match

@@ -14,6 +14,8 @@
 //   Port_Registry::QueryDataValue(Port_Registry::CurrentUser(), "Software/Vexmar/Tool", "Runs", runs);
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include "vexmar/foundation/StringBase.h"
 
 namespace Port::detail {
@@ -27,7 +29,7 @@ class RegKeyImp;
 // a key object whose name is one of these selects that root, any other name
 // selects nothing and every operation on it answers false. Not copyable; the
 // name is read-only, so any thread may use a key object.
-class Port_RegKey {
+class PORT_API Port_RegKey {
  public:
   // A key named `name` (null reads as the empty name).
   explicit Port_RegKey(const char* name);
@@ -53,7 +55,7 @@ class Port_RegKey {
 // and keep the case they were made with; they may hold any characters. A
 // failed change leaves the store as it was. Any thread of any process may
 // call every operation.
-class Port_Registry {
+class PORT_API Port_Registry {
  public:
   Port_Registry() = delete;
 
@@ -125,7 +127,7 @@ class Port_Registry {
 // from the environment of that moment; the last deletes them. Nothing is
 // created on disk until the first change. Runs during static initialisation
 // and destruction, on one thread.
-class Port_RegistryInit {
+class PORT_API Port_RegistryInit {
  public:
   Port_RegistryInit();
   Port_RegistryInit(const Port_RegistryInit&) = delete;

@@ -11,6 +11,8 @@
 //   std::map<Port::XUID, Factory*> byClass;        // ordered by value
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <iosfwd>
 
 #include "vexmar/foundation/StringBase.h"
@@ -25,7 +27,7 @@ namespace Port {
 // leniently, and a text shorter than the text form is not an identifier and
 // gives the all-zero value. Every operation may be called from any thread on
 // distinct objects, and the const ones on a shared object.
-class XUID {
+class PORT_API XUID {
  public:
   // The all-zero identifier, "{00000000-0000-0000-0000-000000000000}".
   XUID() noexcept = default;

@@ -11,6 +11,8 @@
 //   printf("cpu %s\n", start.asciideltatime());   // "0:01.27"
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include "vexmar/foundation/StringBase.h"
 
 // UT_CPUTIME
@@ -20,12 +22,12 @@
 // fallback, or the wall clock) issues the fatal message "time failure\n" with
 // exit code 99, which ends the process. Any thread may use the static
 // members; an object is used by one thread at a time.
-class UT_CPUTIME {
+class PORT_API UT_CPUTIME {
  public:
   // TimeVal
   //
   // Seconds and microseconds; normalised means microseconds in 0 to 999,999.
-  struct TimeVal {
+  struct PORT_API TimeVal {
     long long tv_sec;
     long long tv_usec;
   };

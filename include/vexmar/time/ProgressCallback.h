@@ -12,6 +12,8 @@
 //   bar.SetNextTaskMinMaxLimits(0, size); for (...) if (bar.UpdateTaskProgress(done) != 0) break;
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include "vexmar/foundation/StringBase.h"
 
 namespace Port {
@@ -33,7 +35,7 @@ using ProgressStatus = int;
 // that refers to it is gone. The destructor is not virtual: destroy a
 // display through its own type. Objects sharing a state are used by one
 // thread at a time.
-class ProgressCallback {
+class PORT_API ProgressCallback {
  public:
   // Range 0 to 100, threshold 1, nothing shown yet, empty label.
   ProgressCallback();
@@ -85,6 +87,6 @@ class ProgressCallback {
 //
 // Whether the descriptor `fd` is open on a terminal, where a progress
 // display may redraw its line in place. Any thread.
-bool IsTerminal(int fd);
+PORT_API bool IsTerminal(int fd);
 
 }  // namespace Port

@@ -12,6 +12,8 @@
 //   }
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include "vexmar/components/Interface.h"
 
 namespace Port {
@@ -35,7 +37,7 @@ enum IRunStatisticsErrorCode : int {
 // start of a run and one at its end, each with the program name (the
 // running program's file name without directory and last extension). The
 // calls may come from any thread.
-class IRunStatisticsWriter : public KexI::IInterface {
+class PORT_API IRunStatisticsWriter : public KexI::IInterface {
  public:
   virtual void Start(const char* program) = 0;
   virtual void Record(const char* program) = 0;
@@ -60,14 +62,14 @@ namespace Port::RunStats {
 // the component library; when it cannot be found or loaded, reports are off
 // for the rest of the process. Never fails, never ends the process. Any
 // thread.
-void Start();
-void Record();
-void RecordWithError(SvcI::IRunStatisticsErrorCode code);
+PORT_API void Start();
+PORT_API void Record();
+PORT_API void RecordWithError(SvcI::IRunStatisticsErrorCode code);
 
 // IsReporting()
 //
 // Whether reports go to the component: true once a report reached it and
 // reports have not been switched off; false before the first report.
-bool IsReporting();
+PORT_API bool IsReporting();
 
 }  // namespace Port::RunStats

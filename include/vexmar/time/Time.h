@@ -11,6 +11,8 @@
 //   printf("%s took %s\n", UT_TIME::CTime(&now), timer.asciitime(timer.get_delta_real(), UT_TIMER::AsciiType(1)));
 #pragma once
 
+#include "vexmar/foundation/Export.h"
+
 #include <cstddef>
 
 #include "vexmar/foundation/StringBase.h"
@@ -26,14 +28,14 @@
 // A time the run time cannot convert (a year beyond int, or beyond 9999 for
 // the 26-character texts) gives null, or the empty string in the string
 // forms. Any thread may call every operation.
-class UT_TIME {
+class PORT_API UT_TIME {
  public:
   UT_TIME() = delete;
 
   // Tm
   //
   // The broken-down time of the C library, field for field in its order.
-  struct Tm {
+  struct PORT_API Tm {
     int tm_sec;    // seconds after the minute, 0-60
     int tm_min;    // minutes after the hour, 0-59
     int tm_hour;   // hours since midnight, 0-23
@@ -117,7 +119,7 @@ class UT_TIME {
 // Processor and wall-clock time since the last reset, in seconds. Copying
 // copies the two start times, not the text buffer. One thread uses a timer
 // at a time.
-class UT_TIMER {
+class PORT_API UT_TIMER {
  public:
   // The two text styles of asciitime(): 0 "1 days 1 hrs 1 mins 1 secs ",
   // 1 "1:01:01:01".
@@ -159,7 +161,7 @@ class UT_TIMER {
 //
 // Sleeping the calling thread. A signal that arrives during a delay does not
 // shorten it.
-class UT_DELAY {
+class PORT_API UT_DELAY {
  public:
   UT_DELAY() = delete;
 

@@ -2,7 +2,6 @@
 
 #include <time.h>
 
-#include <climits>
 #include <cstring>
 
 #include "platform/ProcessTimes.h"
@@ -51,14 +50,15 @@ bool FitsCalendarText(const struct tm& fields) {
          fields.tm_year <= 9999 - 1900 && fields.tm_year >= -999 - 1900;
 }
 
+// The fields are checked first, so the text (at most 24 characters, a line
+// feed and a NUL) is written straight into the caller's 26 bytes.
 bool WriteAsciiTime(const struct tm& fields, char* out) {
   out[0] = '\0';
   if (!FitsCalendarText(fields)) return false;
-  char text[64];
-  if (asctime_r(&fields, text) == nullptr) return false;
-  const std::size_t length = std::strlen(text);
-  if (length >= kCalendarTextSize) return false;
-  std::memcpy(out, text, length + 1);
+  if (asctime_r(&fields, out) == nullptr) {
+    out[0] = '\0';
+    return false;
+  }
   return true;
 }
 

@@ -18,9 +18,17 @@ bool IsDotName(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// Reads the names of the directory open on `fd` (which stays open and the
+// One entry of a directory and whether readdir said it is a directory
+// (unknown: the system did not tell).
+struct Entry {
+  std::string name;
+  unsigned char type;
+};
+
+// Reads the entries of the directory open on `fd` (which stays open and the
 // caller's); "." and ".." are left out when `withDots` is false.
-int ReadNames(int fd, std::vector<std::string>& names, bool withDots) {
+template <class Add>
+int ReadEntries(int fd, bool withDots, Add add) {
   const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (own < 0) return errno;
   DIR* dir = ::fdopendir(own);
@@ -39,7 +47,7 @@ int ReadNames(int fd, std::vector<std::string>& names, bool withDots) {
       break;
     }
     if (!withDots && IsDotName(entry->d_name)) continue;
-    names.emplace_back(entry->d_name);
+    add(entry);
   }
   ::closedir(dir);
   return error;
@@ -93,30 +101,47 @@ bool EmptyDirectory(int fd, bool force, int& first) {
     if (first == 0) first = error;
     return false;
   };
-  std::vector<std::string> names;
-  if (const int error = ReadNames(fd, names, false); error != 0) return note(error);
+  std::vector<Entry> entries;
+  const int readError = ReadEntries(fd, false, [&entries](const dirent* e) {
+    entries.push_back(Entry{e->d_name, e->d_type});
+  });
+  if (readError != 0) return note(readError);
   bool all = true;
-  for (const std::string& name : names) {
-    struct stat st {};
-    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) all = note(errno);
-      continue;
+  for (const Entry& entry : entries) {
+    const std::string& name = entry.name;
+    bool isDirectory = entry.type == DT_DIR;
+    if (entry.type == DT_UNKNOWN) {
+      struct stat st {};
+      if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) all = note(errno);
+        continue;
+      }
+      isDirectory = S_ISDIR(st.st_mode);
     }
-    if (S_ISDIR(st.st_mode)) {
+    // An entry that was replaced by a folder since it was read is one too.
+    if (!isDirectory && ::unlinkat(fd, name.c_str(), 0) != 0) {
+      if (errno == EISDIR) {
+        isDirectory = true;
+      } else {
+        if (errno != ENOENT) all = note(errno);
+        continue;
+      }
+    }
+    if (isDirectory) {
       const int child = OpenDirectoryAt(fd, name.c_str(), force);
       if (child < 0) {
-        // Replaced by something else meanwhile, or not ours to enter.
-        if (errno != ENOENT) all = note(errno);
+        // Replaced by something else meanwhile (removed as it is now), or
+        // not ours to enter.
+        const int error = errno;
         if (::unlinkat(fd, name.c_str(), 0) == 0) continue;
-        if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) all = false;
+        if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0) continue;
+        if (error != ENOENT) all = note(error);
         continue;
       }
       const bool emptied = EmptyDirectory(child, force, first);
       ::close(child);
       if (!emptied) all = false;
       if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) all = note(errno);
-    } else if (::unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT) {
-      all = note(errno);
     }
   }
   return all;
@@ -131,7 +156,8 @@ int ListDirectory(const char* path, std::vector<std::string>& names) {
     fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
-  const int error = ReadNames(fd, names, true);
+  const int error =
+      ReadEntries(fd, true, [&names](const dirent* e) { names.emplace_back(e->d_name); });
   ::close(fd);
   if (error != 0) names.clear();
   return error;

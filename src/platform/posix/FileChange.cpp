@@ -26,7 +26,8 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t n) {
   return got;
 }
 
-constexpr std::size_t kCopyChunk = 1 << 20;
+// As much as one call moves; the kernel splits it as it sees fit.
+constexpr std::size_t kCopyChunk = std::size_t(1) << 30;
 
 // The in-kernel copy; false (with `copied` unchanged from where it stopped)
 // when the file systems do not offer it and the plain loop must go on.
