@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +86,7 @@ const Fault kFaults[] = {
 
 // Stands in front of every kind of call for its scope: counts each kind,
 // and when a fault is given, applies it to the `nth` call of its kind.
+// The hooks may be asked on any thread.
 class ScopedFaultPlan {
  public:
   ScopedFaultPlan() : ScopedFaultPlan(nullptr, 0) {}
@@ -117,7 +119,7 @@ class ScopedFaultPlan {
 
   const Fault* fault_;
   int nth_;
-  std::array<int, 4> counts_{};
+  std::array<std::atomic<int>, 4> counts_{};
 };
 
 // --- The writers --------------------------------------------------------------
@@ -162,15 +164,14 @@ void Put(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// The file tests' byte helpers, for the writers' folders.
+struct Bytes : FileTree {
+  using FileTree::Contents;
+  using FileTree::Exists;
+};
 
-bool Exists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
+std::string Read(const std::string& path) { return Bytes::Contents(path); }
+bool Exists(const std::string& path) { return Bytes::Exists(path); }
 
 std::vector<std::string> Listing(const std::string& dir) {
   std::vector<std::string> names;
@@ -466,7 +467,11 @@ TEST_F(WriterFaultDeathTest, AFileSizeLimitFailsEveryWriterWithEFBIGAndKeepsTheO
 // failed (at the file-size limit, and on no space) is reported and then
 // removed when the process ends normally.
 [[noreturn]] void FailTemporaryFilesAndEnd(const std::string& folder) {
-  Port::detail::CurrentFileState()->temporaryDirectory = ::strdup(folder.c_str());
+  Port::detail::FileState* state = Port::detail::CurrentFileState();
+  char* dir = new char[folder.size() + 1];
+  std::memcpy(dir, folder.c_str(), folder.size() + 1);
+  delete[] state->temporaryDirectory;
+  state->temporaryDirectory = dir;
   LimitFileSize();
   const Fault noSpace = {"no space", IoCall::Write, Effect::FailsFromThen, ENOSPC};
   const std::string bytes = kNew;
