@@ -43,7 +43,7 @@ void ManagerSet::publish(Managers managers) {
 
 bool ManagerSet::add(Port_MsgMan* manager) {
   if (manager == nullptr) return false;
-  std::lock_guard<std::shared_mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(mutex_);
   const Managers& now = current_->managers;
   if (std::find(now.begin(), now.end(), manager) != now.end()) return false;
   Managers next = now;
@@ -56,7 +56,7 @@ bool ManagerSet::remove(Port_MsgMan* manager) {
   if (manager == nullptr) return false;
   std::vector<std::shared_ptr<const Snapshot>> holding;
   {
-    std::lock_guard<std::shared_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     const Managers& now = current_->managers;
     auto it = std::find(now.begin(), now.end(), manager);
     if (it == now.end()) return false;
@@ -79,13 +79,13 @@ bool ManagerSet::remove(Port_MsgMan* manager) {
 }
 
 bool ManagerSet::contains(Port_MsgMan* manager) const {
-  std::shared_lock<std::shared_mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(mutex_);
   const Managers& now = current_->managers;
   return manager != nullptr && std::find(now.begin(), now.end(), manager) != now.end();
 }
 
 ManagerSet::Use ManagerSet::snapshot() const {
-  std::shared_lock<std::shared_mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(mutex_);
   current_->readers.fetch_add(1, std::memory_order_relaxed);
   return Use(current_);
 }

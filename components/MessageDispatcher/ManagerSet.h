@@ -7,7 +7,6 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <vector>
 
 #include "vexmar/messages/MsgMan.h"
@@ -62,9 +61,7 @@ class ManagerSet {
   void retire();
   void publish(Managers managers);
 
-  // Readers take snapshots under a shared hold, so issuing threads do not
-  // wait for one another.
-  mutable std::shared_mutex mutex_;
+  mutable std::mutex mutex_;
   std::shared_ptr<const Snapshot> current_;
   std::vector<std::weak_ptr<const Snapshot>> retired_;  // snapshots that may still be read
 };

@@ -15,5 +15,5 @@ echo
 echo "\$ env -u VEXMAR vmrutil info   # the diagnostic command still runs"
 env -u VEXMAR "$tool" info
 echo
-echo "\$ vmrutil msgs vmrutil"
-"$tool" msgs vmrutil
+echo "\$ vmrutil msgs vmrutil | head -n 12"
+{ "$tool" msgs vmrutil || true; } | head -n 12

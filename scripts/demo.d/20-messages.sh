@@ -6,13 +6,9 @@ for kind in status info warning error debug internal; do
   "$tool" say "$kind" "Message of kind $kind from the demo." 2>&1
 done
 echo
-echo "# the command line is matched against the format string of vmrutil"
-echo "\$ vmrutil -help"
-"$tool" -help 2>&1
+echo "# the command line is matched against the format string of vmrutil (vmrutil -help above)"
 echo "\$ vmrutil say loud \"...\"        # a usage error: the error, then the usage line"
 "$tool" say loud "Not a kind." 2>&1 || echo "(exit status $?)"
-echo "\$ vmrutil msgs"
-"$tool" msgs 2>&1 || echo "(exit status $?)"
 echo "\$ vmrutil frobnicate"
 "$tool" frobnicate 2>&1 || echo "(exit status $?)"
 echo "\$ LANGUAGE=japanese vmrutil frobnicate"

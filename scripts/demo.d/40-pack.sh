@@ -5,7 +5,7 @@ work=$(mktemp -d)
 for i in $(seq 1 4000); do echo "line $i of the demo text, packed into records"; done >"$work/text.txt"
 echo
 echo "# a text of $(wc -c <"$work/text.txt") bytes packed three ways"
-for mode in "" "-mime" "-mime -encrypt"; do
+for mode in "" "-mime" "-encrypt"; do
   # shellcheck disable=SC2086
   echo "\$ vmrutil -intstyle pack ${mode:+$mode }text.txt text.rec"
   # shellcheck disable=SC2086

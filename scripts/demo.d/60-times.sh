@@ -1,3 +1,3 @@
 # vmrutil times: the clock, this run's processor and elapsed time, run statistics.
 echo "\$ vmrutil times"
-"$tool" times
+"$tool" -intstyle times

@@ -6,5 +6,5 @@ echo "the needle" >>"$work/big.txt"
 echo
 echo "# searching $(($(wc -c <"$work/big.txt") / 1048576)) MiB, the progress on standard error"
 echo "\$ vmrutil grep -c needle big.txt"
-(cd "$work" && "$tool" grep -c needle big.txt 2>&1 | cat)
+(cd "$work" && "$tool" -intstyle grep -c needle big.txt 2>&1 | cat)
 rm -rf "$work"

@@ -192,6 +192,12 @@ bool FAMRun::round(bool all) {
     if (id >= 0 && std::find(events.fired.begin(), events.fired.end(), id) != events.fired.end())
       woken[d] = true;
   }
+  // A watch that followed its directory to another name watches the wrong
+  // place: it is ended and counts as lost.
+  for (int id : events.moved) {
+    notifier_.unwatch(id);
+    events.lost.push_back(id);
+  }
   // A lost watch took its directory along: its records are compared (their
   // files are gone) and the watch is set again.
   for (int id : events.lost) {

@@ -143,6 +143,9 @@ int ReplaceFile(const std::string& target, const ReplaceOptions& options, Write 
 // to replace, it opens it for writing (fd set); EISDIR for a directory.
 int OpenInPlace(const std::string& target, int& fd);
 int CloseInPlace(int fd, int error);
+// Gives a file written in place the permissions and time asked for, as far
+// as the system lets this process (a file of another owner keeps its own).
+void ApplyInPlace(int fd, const ReplaceOptions& options);
 // Opens an existing regular `target` for writing, emptied: 0 with `fd` set.
 int OpenExistingInPlace(const std::string& target, int& fd);
 int CreateBeside(const std::string& target, std::string& temporary, int& fd, int& defaultPermissions);
@@ -174,6 +177,7 @@ int ReplaceFile(const std::string& target, const ReplaceOptions& options, Write 
       CloseInPlace(fd, ENOMEM);
       throw;
     }
+    if (result == 0) ApplyInPlace(fd, options);
     return CloseInPlace(fd, result);
   }
   int error = 0;

@@ -43,6 +43,13 @@ int OpenExistingInPlace(const std::string& target, int& fd) {
   return fd < 0 ? errno : 0;
 }
 
+void ApplyInPlace(int fd, const ReplaceOptions& options) {
+  if (options.permissions >= 0) {
+    platform::SetDescriptorPermissions(fd, static_cast<unsigned>(options.permissions));
+  }
+  if (options.modified >= 0) platform::SetDescriptorTimes(fd, options.modified);
+}
+
 int CloseInPlace(int fd, int error) {
   if (platform::closeDescriptor(fd) != 0 && error == 0) error = errno != 0 ? errno : EIO;
   return error;

@@ -155,15 +155,25 @@ bool ZipFile::OpenFile(const StringBase<char>& member) {
   if (unzOpenCurrentFile(imp_->handle_) != UNZ_OK) return false;
   imp_->memberOpen_ = true;
   imp_->member_ = member;
+  imp_->StartMember();
   return true;
 }
 
+// A member read to its end must have its recorded length and CRC. minizip
+// checks the CRC itself only where it knows the member's size, which stock
+// minizip does not for zip64 entries; the check here covers every member.
 bool ZipFile::CloseFile() {
   if (!imp_->memberOpen_) return false;
   imp_->member_ = "";
+  bool intact = true;
+  if (imp_->atEnd_) {
+    unz_file_info64 info{};
+    intact = CurrentEntryInfo(imp_->handle_, info) && info.crc == imp_->crc_ &&
+             info.uncompressed_size == imp_->readBytes_;
+  }
   const int rc = unzCloseCurrentFile(imp_->handle_);
   imp_->memberOpen_ = false;
-  return rc == UNZ_OK;
+  return rc == UNZ_OK && intact;
 }
 
 long long ZipFile::Read(void* buffer, long long n) {
@@ -171,7 +181,14 @@ long long ZipFile::Read(void* buffer, long long n) {
   if (n <= 0) return 0;
   const unsigned chunk = static_cast<unsigned>(std::min<long long>(n, 1LL << 30));
   const int got = unzReadCurrentFile(imp_->handle_, buffer, chunk);
-  return got < 0 ? -1 : got;
+  if (got < 0) return -1;
+  if (got == 0) {
+    imp_->atEnd_ = true;
+  } else {
+    imp_->crc_ = crc32(imp_->crc_, static_cast<const Bytef*>(buffer), static_cast<uInt>(got));
+    imp_->readBytes_ += static_cast<unsigned long long>(got);
+  }
+  return got;
 }
 
 long ZipFile::Tell() {
@@ -196,6 +213,7 @@ long ZipFile::Rewind() {
     imp_->member_ = "";
     return -1;
   }
+  imp_->StartMember();
   return 0;
 }
 

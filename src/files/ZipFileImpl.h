@@ -31,6 +31,17 @@ class ZipFileImpl {
   bool empty_ = false;  // open, and the archive has no entries (minizip does not open those)
   StringBase<char> member_;
   bool memberOpen_ = false;
+  // What was read of the open member since it was opened or rewound: its
+  // CRC, its length and whether its end was reached.
+  uLong crc_ = 0;
+  unsigned long long readBytes_ = 0;
+  bool atEnd_ = false;
+
+  void StartMember() {
+    crc_ = crc32(0L, Z_NULL, 0);
+    readBytes_ = 0;
+    atEnd_ = false;
+  }
 };
 
 }  // namespace Port

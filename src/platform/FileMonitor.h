@@ -39,8 +39,8 @@ enum WatchedChange : unsigned {
 // One notification queue for any number of directory watches, and a wake-up
 // signal. wait() blocks until the queue has events or the signal is raised
 // (by signal(), from any thread); the other operations belong to the one
-// thread that waits. A watch whose directory goes away is lost; drain()
-// reports it. Not copyable; the destructor closes what open() made.
+// thread that waits. A watch whose directory goes away is lost, one whose
+// directory is renamed follows it; drain() reports both. Not copyable; the destructor closes what open() made.
 class DirectoryNotifier {
  public:
   DirectoryNotifier() = default;
@@ -59,6 +59,8 @@ class DirectoryNotifier {
   // bits), adding them to what an existing watch of it reports: 0 with the
   // watch's id in `id`, or the system's error number.
   int watch(const char* directory, unsigned changes, int& id) noexcept;
+  // Ends the watch `id`; its end is reported by drain() as lost.
+  void unwatch(int id) noexcept;
 
   // What wait() found.
   struct Wakeup {
@@ -77,6 +79,7 @@ class DirectoryNotifier {
   struct Events {
     std::vector<int> fired;  // ids of watches with events
     std::vector<int> lost;   // ids of watches gone with their directory
+    std::vector<int> moved;  // ids of watches whose directory was renamed
     bool overflow = false;   // events were dropped: any watch may have fired
   };
   // Reads every queued event without blocking: 0, or the system's error

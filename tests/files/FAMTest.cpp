@@ -500,6 +500,34 @@ TEST_F(FAMTest, AFolderThatComesBackIsWatchedAgain) {
   EXPECT_EQ(recorder_->names().back(), gone);
 }
 
+// A folder renamed takes its files away from their names: a change, once.
+// What happens in the folder at its new name is no longer reported, and a
+// folder made anew under the old name is watched again.
+TEST_F(FAMTest, AFolderRenamedAwayIsNoLongerWatchedUnderItsNewName) {
+  Errors errors;
+  const std::string moving = file("moving/a.txt");
+  const std::string kept = file("kept/b.txt");
+  Port::FAM monitor;
+  monitor.MonitorFile(moving.c_str(), 2);
+  monitor.MonitorFile(kept.c_str(), 2);
+  monitor.SetFileCallback(recorder_);
+  monitor.StartMonitor();
+  fs::rename(path("moving"), path("moved"));
+  ASSERT_TRUE(recorder_->waitFor(1));
+  append(path("moved/a.txt"));
+  append(kept);
+  ASSERT_TRUE(recorder_->waitFor(2));
+  EXPECT_EQ(recorder_->names(), (std::vector<std::string>{moving, kept}));
+  file("staging/a.txt", "new");
+  fs::rename(path("staging"), path("moving"));
+  append(kept);
+  ASSERT_TRUE(recorder_->waitFor(4));
+  EXPECT_EQ(recorder_->names(), (std::vector<std::string>{moving, kept, moving, kept}));
+  append(moving);
+  ASSERT_TRUE(recorder_->waitFor(5));
+  EXPECT_EQ(recorder_->names().back(), moving);
+}
+
 TEST_F(FAMTest, AFileWhoseFolderCannotBeWatchedIsReportedAtStart) {
   Errors errors;
   const std::string gone = file("gone/a.txt");

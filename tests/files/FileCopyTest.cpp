@@ -16,6 +16,7 @@
 #include "FileTree.h"
 #include "support/IoFaults.h"
 #include "vexmar/files/File.h"
+#include "vexmar/files/UtFileEncode.h"
 
 namespace {
 
@@ -238,6 +239,10 @@ std::vector<Writer> Writers() {
       {"appendline", [](const std::string& d) {
          return File::appendline(std::string(200000, 'l').c_str(), (d + "/to").c_str());
        }},
+      {"dump", [](const std::string& d) {
+         UT_FILEENCODE data;
+         return data.load((d + "/from").c_str()) && data.dump((d + "/to").c_str(), 1);
+       }},
   };
 }
 
@@ -292,7 +297,7 @@ TEST_F(FileFaultTest, InjectedFaultsLoseNothing) {
     for (const Fault& f : faults) {
       const std::string what = std::string(w.name) + ": " + f.what;
       // append and appendline rename nothing: a rename fault does not reach them.
-      const bool reaches = !(f.call == IoCall::Rename && w.name[0] == 'a');
+      const bool reaches = !(f.budget < 0 && f.call == IoCall::Rename && w.name[0] == 'a');
       Prepare();
       bool result;
       {
@@ -343,7 +348,16 @@ TEST_F(FileFaultTest, AFullDeviceFailsTheAppendingWriters) {
   EXPECT_EQ(File::geterror(), ENOSPC);
   EXPECT_FALSE(File::append(Path("from").c_str(), "/dev/full"));
   EXPECT_EQ(File::geterror(), ENOSPC);
-  ASSERT_TRUE(Exists("/dev/full"));
+  // A device is written in place, never replaced, and the failure shows.
+  EXPECT_FALSE(File::copy(Path("from").c_str(), "/dev/full"));
+  EXPECT_EQ(File::geterror(), ENOSPC);
+  UT_FILEENCODE data;
+  data.writeline("line");
+  EXPECT_FALSE(data.dump("/dev/full", 1));
+  EXPECT_EQ(File::geterror(), ENOSPC);
+  struct stat st {};
+  ASSERT_EQ(::stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 TEST_F(FileFaultTest, AFullFileSystemLosesNothing) {

@@ -1,4 +1,5 @@
 // UT_FILEENCODE: loading plain and encoded files, reading, writing back.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -262,6 +263,17 @@ TEST_F(UtFileEncodeTest, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
   EXPECT_EQ(Contents(target), "new\n");
   EXPECT_FALSE(f.dump(Path("locked/other").c_str(), 0)) << "no new file in a read-only folder";
   EXPECT_EQ(Port::File::geterror(), EACCES);
+  // A copy in place keeps the source's permissions and time as well.
+  const std::string source = Make("source", "copied");
+  ::chmod(source.c_str(), 0604);
+  const struct timespec past[2] = {{5000, 0}, {5000, 0}};
+  ::utimensat(AT_FDCWD, source.c_str(), past, 0);
+  EXPECT_TRUE(Port::File::copy_p(source.c_str(), target.c_str()));
+  EXPECT_EQ(Contents(target), "copied");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604U);
+  EXPECT_EQ(st.st_mtime, 5000);
   ::chmod(Path("locked").c_str(), 0755);
 }
 

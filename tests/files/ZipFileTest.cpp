@@ -186,17 +186,26 @@ TEST_F(ZipArchives, MemberNamesMatchIgnoringCase) {
 TEST_F(ZipArchives, AFlippedByteFailsTheCrcAtCloseFile) {
   const std::string text = Lines(200, "crc");
   Put("c.txt", text);
-  Zip("flip.zip", "-0", "c.txt");
-  std::string bytes = Contents(Path("flip.zip"));
-  const std::size_t at = bytes.find("crc line 100");
-  ASSERT_NE(at, std::string::npos);
-  bytes[at] = 'C';
-  std::ofstream(Path("flip.zip"), std::ios::binary | std::ios::trunc) << bytes;
-  auto zip = OpenArchive("flip.zip");
-  ASSERT_TRUE(zip->OpenFile("c.txt"));
-  const std::string got = ReadAll(*zip);
-  EXPECT_EQ(got.size(), text.size());
-  EXPECT_FALSE(zip->CloseFile());
+  // zip64 entries too: stock minizip does not check their CRC itself.
+  for (const char* options : {"-0", "-0 -fz"}) {
+    Zip("flip.zip", options, "c.txt");
+    std::string bytes = Contents(Path("flip.zip"));
+    const std::size_t at = bytes.find("crc line 100");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'C';
+    std::ofstream(Path("flip.zip"), std::ios::binary | std::ios::trunc) << bytes;
+    auto zip = OpenArchive("flip.zip");
+    ASSERT_TRUE(zip->OpenFile("c.txt")) << options;
+    const std::string got = ReadAll(*zip);
+    EXPECT_EQ(got.size(), text.size()) << options;
+    EXPECT_FALSE(zip->CloseFile()) << options;
+    // Read again after a rewind: still damaged; read only in part: not judged.
+    ASSERT_TRUE(zip->OpenFile("c.txt")) << options;
+    char part[10];
+    ASSERT_EQ(zip->Read(part, sizeof part), 10) << options;
+    EXPECT_TRUE(zip->CloseFile()) << options;
+    std::filesystem::remove(Path("flip.zip"));
+  }
 }
 
 TEST_F(ZipArchives, ClosedArchivesAndAbsentMembersFailCleanly) {

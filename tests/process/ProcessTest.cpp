@@ -268,7 +268,10 @@ TEST(ProcessWatched, DestroyedObjectLeavesTheWatcherSafe) {
   unsigned long pid = 0;
   {
     auto p = std::make_unique<Process>(5000);
-    ASSERT_EQ(p->Run(slow.argc(), slow.argv(), CollectInto(record), 1, false, false, false), Process::Running);
+    // The start answers the status of the moment: Running, or Finished when
+    // the watcher has already seen the child end.
+    const auto status = p->Run(slow.argc(), slow.argv(), CollectInto(record), 1, false, false, false);
+    ASSERT_TRUE(status == Process::Running || status == Process::Finished) << status;
     pid = p->GetChildPID();
   }
   ASSERT_TRUE(record->waitFor([&] { return record->destroyed; }));

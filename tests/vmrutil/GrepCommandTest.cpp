@@ -103,9 +103,13 @@ TEST_F(GrepCommand, LinesAcrossReadPiecesAreFoundWhole) {
     big += line + "\n";
   }
   WriteFile(dir_.file("big.txt"), big);
-  const ToolRun run = grep("-n 'MARK[0-9]+' big.txt");
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, expected);
+  // A literal start, and a pattern searched only on lines holding the
+  // character every match needs ('M').
+  for (const char* pattern : {"'MARK[0-9]+'", "'x*MARK[0-9]+'"}) {
+    const ToolRun run = grep(std::string("-n ") + pattern + " big.txt");
+    EXPECT_EQ(run.status, 0) << pattern << ": " << run.err;
+    EXPECT_EQ(run.out, expected) << pattern;
+  }
 }
 
 }  // namespace

@@ -22,8 +22,10 @@ long long nanoseconds(const struct timespec& t) {
 }
 
 // Creation, removal and renames in a directory are always watched: editors
-// save by renaming a new file over the old one.
-constexpr std::uint32_t kAlwaysWatched = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+// save by renaming a new file over the old one. So is the directory itself
+// being renamed, which leaves the watch on the moved directory.
+constexpr std::uint32_t kAlwaysWatched =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MOVE_SELF;
 
 std::uint32_t maskOf(unsigned changes) {
   std::uint32_t mask = kAlwaysWatched | IN_ONLYDIR;
@@ -80,6 +82,10 @@ int DirectoryNotifier::watch(const char* directory, unsigned changes, int& id) n
   return 0;
 }
 
+void DirectoryNotifier::unwatch(int id) noexcept {
+  if (queue_ >= 0 && id >= 0) ::inotify_rm_watch(queue_, id);
+}
+
 int DirectoryNotifier::wait(bool events, Wakeup& woken) noexcept {
   woken = Wakeup{};
   struct pollfd fds[2] = {{signal_, POLLIN, 0}, {queue_, POLLIN, 0}};
@@ -125,6 +131,8 @@ int DirectoryNotifier::drain(Events& events) noexcept {
         events.overflow = true;
       } else if (event->mask & IN_IGNORED) {
         events.lost.push_back(event->wd);
+      } else if (event->mask & IN_MOVE_SELF) {
+        events.moved.push_back(event->wd);
       } else if (std::find(events.fired.begin(), events.fired.end(), event->wd) ==
                  events.fired.end()) {
         events.fired.push_back(event->wd);
