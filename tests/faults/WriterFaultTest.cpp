@@ -147,7 +147,7 @@ std::string NewBytes(std::size_t n) {
 }
 
 const std::string kOld = std::string(5000, 'o') + "end\n";
-const std::string kNew = NewBytes(150000);
+const std::string kNew = NewBytes(100000);
 
 // One writer of the table. `prepare` makes the old state in `dir` (called
 // before every run), `target` names the file the writer changes and `run`
@@ -245,7 +245,7 @@ std::vector<Writer> FileWriters() {
       {"encoded dump", Keeps::Whole, [](const std::string& d) { Put(To(d), kOld); }, To,
        [](const std::string& d) {
          UT_FILEENCODE data;
-         for (std::size_t at = 0; at < 100000; at += 1000) data.writeline(kNew.substr(at, 999).c_str());
+         for (std::size_t at = 0; at < kNew.size(); at += 1000) data.writeline(kNew.substr(at, 999).c_str());
          File::clearerror();
          return FileOutcome(data.dump(To(d).c_str(), 1) != 0);
        }},
@@ -369,11 +369,11 @@ void WalkFaults(const Writer& w, const std::string& dir, std::array<int, 4>* rea
   }
 }
 
-// Limits the size of every file this process writes to 64 KiB; a write
+// Limits the size of every file this process writes to 32 KiB; a write
 // past it fails with EFBIG instead of ending the process.
 void LimitFileSize() {
   ::signal(SIGXFSZ, SIG_IGN);
-  const struct rlimit limit = {64 * 1024, 64 * 1024};
+  const struct rlimit limit = {32 * 1024, 32 * 1024};
   if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(100);
 }
 
@@ -387,7 +387,7 @@ void LimitFileSize() {
   std::_Exit(why.empty() ? 0 : 1);
 }
 
-// In a child: writes may not reach past 64 KiB (SIGXFSZ ignored). Each
+// In a child: writes may not reach past 32 KiB (SIGXFSZ ignored). Each
 // writer must complete as its clean run in `cleanBase` did, or report
 // EFBIG and keep the old content; the violations go to stderr and the exit
 // code is their number.
