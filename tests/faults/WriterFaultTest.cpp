@@ -214,7 +214,7 @@ Outcome StreamAppendToStorage(const std::string& path) {
   return FileOutcome(closed);
 }
 
-// The archive ExtractFileAs reads, made once by the test that uses it.
+// The archive ExtractFileAs reads, made by the fixture for each test.
 std::string gArchive;
 
 std::vector<Writer> FileWriters() {
@@ -387,10 +387,10 @@ void LimitFileSize() {
   std::_Exit(why.empty() ? 0 : 1);
 }
 
-// In a child: writes may not reach past 32 KiB (SIGXFSZ ignored). Each
-// writer must complete as its clean run in `cleanBase` did, or report
-// EFBIG and keep the old content; the violations go to stderr and the exit
-// code is their number.
+// In a child: writes may not reach past 32 KiB (SIGXFSZ ignored), which
+// every writer's data crosses. Each must report EFBIG, keep the old content
+// and add at most a part of what its clean run in `cleanBase` wrote; the
+// violations go to stderr and the exit code is their number.
 [[noreturn]] void RunUnderFileSizeLimit(const std::vector<Writer>& writers, const std::string& base,
                                         const std::string& cleanBase) {
   std::vector<Snapshot> before, done;
@@ -411,7 +411,8 @@ void LimitFileSize() {
     const Writer& w = writers[i];
     const std::string dir = base + "/" + w.name;
     const Outcome got = w.run(dir);
-    const std::string why = Judge(w, before[i], &done[i], Take(dir, w.target(dir)), got, EFBIG);
+    const std::string why = got.ok ? std::string("completed past the limit")
+                                   : Judge(w, before[i], &done[i], Take(dir, w.target(dir)), got, EFBIG);
     if (!why.empty()) {
       std::fprintf(stderr, "%s: %s\n", w.name, why.c_str());
       ++wrong;
