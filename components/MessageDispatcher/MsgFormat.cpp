@@ -1,5 +1,7 @@
 #include "MsgFormat.h"
 
+#include "foundation/AsciiRuns.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -258,13 +260,11 @@ bool isAscii(const char* text) {
 // narrow ones widened (ASCII directly, anything else through the locale).
 void appendText(std::wstring& out, const wchar_t* begin, const wchar_t* end) { out.append(begin, end); }
 void appendText(std::wstring& out, const char* begin, const char* end) {
-  const char* p = begin;
-  while (p != end && static_cast<unsigned char>(*p) < 0x80) ++p;
+  const std::size_t ascii = Port::detail::AsciiRunLength(begin, end);
   const std::size_t at = out.size();
-  out.resize(at + static_cast<std::size_t>(p - begin));
-  wchar_t* to = out.data() + at;
-  for (const char* q = begin; q != p; ++q) *to++ = static_cast<wchar_t>(*q);
-  if (p != end) out += Widen(std::string(p, end).c_str());
+  out.resize(at + ascii);
+  Port::detail::WidenAscii(out.data() + at, begin, ascii);
+  if (begin + ascii != end) out += Widen(std::string(begin + ascii, end).c_str());
 }
 
 // appendField for ASCII text.
