@@ -1,7 +1,5 @@
 #include "MsgFormat.h"
 
-#include "foundation/AsciiRuns.h"
-
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include <iterator>
 #include <memory>
 
+#include "foundation/AsciiRuns.h"
 #include "vexmar/foundation/CString.h"
 
 namespace msgdisp {
@@ -283,7 +282,10 @@ void formatInto(std::wstring& out, const C* text, va_list args) {
   const C* p = text;
   while (*p != 0) {
     const C* run = p;
-    while (*p != 0 && *p != '%') ++p;
+    if constexpr (sizeof(C) == 1)
+      p += std::strcspn(p, "%");
+    else
+      while (*p != 0 && *p != '%') ++p;
     if (p != run) appendText(out, run, p);
     if (*p == 0) break;
     const C* start = p++;

@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "foundation/AsciiRuns.h"
 #include "messages/MsgLineWriter.h"
 #include "platform/Environment.h"
 #include "platform/MessageBox.h"
@@ -111,10 +112,11 @@ const wchar_t* skipBlanks(const wchar_t* p) {
 // Narrow text widened into `out`: ASCII directly, anything else through the
 // locale's conversion, undecodable bytes as their surrogate escapes.
 void appendWide(std::wstring& out, const char* text) {
-  const char* p = text;
-  while (*p != '\0' && static_cast<unsigned char>(*p) < 0x80) ++p;
-  if (*p == '\0') {
-    out.append(text, p);
+  const std::size_t length = std::strlen(text);
+  if (Port::detail::AsciiRunLength(text, text + length) == length) {
+    const std::size_t at = out.size();
+    out.resize(at + length);
+    Port::detail::WidenAscii(out.data() + at, text, length);
     return;
   }
   std::unique_ptr<wchar_t[]> wide(Port::strtowcsEscaped(text));
