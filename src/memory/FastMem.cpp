@@ -42,18 +42,6 @@ unsigned long long blockBytes(unsigned long long elemSize, unsigned long long el
   return __builtin_mul_overflow(elemSize, elemCnt, &bytes) ? ~0ULL : bytes;
 }
 
-// Elements of a size that is a multiple of 4 but not of 8 are only 4-byte
-// aligned, so the link is copied rather than read through a void**.
-void* loadLink(const void* element) {
-  void* link = nullptr;
-  std::memcpy(&link, element, sizeof link);
-  return link;
-}
-
-void storeLink(void* element, const void* link) { std::memcpy(element, &link, sizeof link); }
-
-std::uintptr_t addressOf(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
-
 // used × 100 / total, truncated, without overflow of the product.
 unsigned long long percentOf(unsigned long long used, unsigned long long total) {
   __extension__ typedef unsigned __int128 Wide;
@@ -87,12 +75,6 @@ UT_PORT_FASTMEM::UT_PORT_FASTMEM(unsigned long long elemSize, unsigned long long
   oddInverse_ = inverse;
   oddLimit_ = ~0ULL / odd;
   Port::detail::FastMemRegistry::add(this);
-}
-
-// An odd d divides n exactly when n × d⁻¹ (mod 2^64) is at most (2^64 - 1) / d.
-inline bool UT_PORT_FASTMEM::isElementStart(unsigned long long offset) const {
-  const unsigned long long lowMask = (1ULL << elemShift_) - 1;
-  return (offset & lowMask) == 0 && (offset >> elemShift_) * oddInverse_ <= oddLimit_;
 }
 
 UT_PORT_FASTMEM::~UT_PORT_FASTMEM() {
@@ -174,22 +156,6 @@ inline void* UT_PORT_FASTMEM::popElement(UT_PORT_FM_BLOCK_HEAD* block) {
   return element;
 }
 
-// The common case first and alone, so that it needs no stack frame: the
-// front block has an element to give and keeps one after it.
-void* UT_PORT_FASTMEM::getnewptr() {
-  UT_PORT_FM_BLOCK_HEAD* front = blocks;
-  if (front != nullptr && front->free != nullptr) {
-    void* element = front->free;
-    void* next = loadLink(element);
-    if (next != nullptr) {
-      front->free = next;
-      ++front->num_used;
-      return element;
-    }
-  }
-  return getnewptrSlow();
-}
-
 void* UT_PORT_FASTMEM::getnewptrSlow() {
   if (blocks == nullptr) appendBlock(newBlock());
   if (blocks->free != nullptr) return popElement(blocks);
@@ -213,24 +179,6 @@ inline UT_PORT_FM_BLOCK_HEAD* UT_PORT_FASTMEM::holderOf(const void* p) const {
   const std::uintptr_t front = addressOf(blocks->memory);
   if (address >= front && address - front < block_size) return blocks;
   return index_->find(p);
-}
-
-// The common case first and alone: an element of the front block that
-// neither fills an empty free list nor empties the block.
-void UT_PORT_FASTMEM::int_free(void* p) {
-  UT_PORT_FM_BLOCK_HEAD* front = blocks;
-  if (front != nullptr) {
-    // Below the block the difference wraps and fails the size test.
-    const unsigned long long offset = addressOf(p) - addressOf(front->memory);
-    if (offset < block_size && isElementStart(offset) && front->num_used > 1 &&
-        front->free != nullptr) {
-      storeLink(p, front->free);
-      front->free = p;
-      --front->num_used;
-      return;
-    }
-  }
-  freeSlow(p);
 }
 
 void UT_PORT_FASTMEM::freeSlow(void* p) {

@@ -12,6 +12,9 @@
 //   n->~Node();  pool.freeptr(n);
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #include "vexmar/foundation/Export.h"
 
 class Port_ThrMutex;
@@ -93,7 +96,22 @@ class PORT_API UT_PORT_FASTMEM : public UT_STATOBJ {
   // A free element of elem_size bytes, never null. Its content is not
   // cleared. The serving block moves to the front of the list; a full pool
   // grows by one block.
-  void* getnewptr();
+  //
+  // The common case is inline, so that it costs no call into the library:
+  // the front block has an element to give and keeps one after it.
+  void* getnewptr() {
+    UT_PORT_FM_BLOCK_HEAD* front = blocks;
+    if (front != nullptr && front->free != nullptr) {
+      void* element = front->free;
+      void* next = loadLink(element);
+      if (next != nullptr) {
+        front->free = next;
+        ++front->num_used;
+        return element;
+      }
+    }
+    return getnewptrSlow();
+  }
 
   // freeptr()
   //
@@ -137,7 +155,42 @@ class PORT_API UT_PORT_FASTMEM : public UT_STATOBJ {
   const char* get_classname() const { return classname; }
 
  private:
-  void int_free(void* p);
+  // The common case inline: an element of the front block that neither
+  // fills an empty free list nor empties the block. Below the block the
+  // offset wraps and fails the size test.
+  void int_free(void* p) {
+    UT_PORT_FM_BLOCK_HEAD* front = blocks;
+    if (front != nullptr) {
+      const unsigned long long offset = addressOf(p) - addressOf(front->memory);
+      if (offset < block_size && isElementStart(offset) && front->num_used > 1 &&
+          front->free != nullptr) {
+        storeLink(p, front->free);
+        front->free = p;
+        --front->num_used;
+        return;
+      }
+    }
+    freeSlow(p);
+  }
+
+  // Elements of a size that is a multiple of 4 but not of 8 are only 4-byte
+  // aligned, so the link is copied rather than read through a void**.
+  static void* loadLink(const void* element) {
+    void* link = nullptr;
+    std::memcpy(&link, element, sizeof link);
+    return link;
+  }
+  static void storeLink(void* element, const void* link) {
+    std::memcpy(element, &link, sizeof link);
+  }
+  static std::uintptr_t addressOf(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+  // An odd d divides n exactly when n × d⁻¹ (mod 2^64) is at most
+  // (2^64 - 1) / d.
+  bool isElementStart(unsigned long long offset) const {
+    const unsigned long long lowMask = (1ULL << elemShift_) - 1;
+    return (offset & lowMask) == 0 && (offset >> elemShift_) * oddInverse_ <= oddLimit_;
+  }
   [[noreturn]] void abort();
 
   // The debug value and its mutex. The mutex is made on first use and never
@@ -161,8 +214,6 @@ class PORT_API UT_PORT_FASTMEM : public UT_STATOBJ {
   unsigned long long elem_cnt;
   unsigned long long block_size;
   const char* classname;
-
-  bool isElementStart(unsigned long long offset) const;
 
   // Beside the list: its last block (appends), the number of blocks with a
   // free element (a full pool grows without a walk), and the address index.
