@@ -73,7 +73,6 @@ UT_PORT_FASTMEM::UT_PORT_FASTMEM(unsigned long long elemSize, unsigned long long
   unsigned long long inverse = odd;
   for (int i = 0; i < 5; ++i) inverse *= 2 - odd * inverse;
   oddInverse_ = inverse;
-  oddLimit_ = ~0ULL / odd;
   Port::detail::FastMemRegistry::add(this);
 }
 

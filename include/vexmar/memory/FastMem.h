@@ -12,6 +12,7 @@
 //   n->~Node();  pool.freeptr(n);
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -161,8 +162,7 @@ class PORT_API UT_PORT_FASTMEM : public UT_STATOBJ {
   void int_free(void* p) {
     UT_PORT_FM_BLOCK_HEAD* front = blocks;
     if (front != nullptr) {
-      const unsigned long long offset = addressOf(p) - addressOf(front->memory);
-      if (offset < block_size && isElementStart(offset) && front->num_used > 1 &&
+      if (isElementStart(addressOf(p) - addressOf(front->memory)) && front->num_used > 1 &&
           front->free != nullptr) {
         storeLink(p, front->free);
         front->free = p;
@@ -185,11 +185,13 @@ class PORT_API UT_PORT_FASTMEM : public UT_STATOBJ {
   }
   static std::uintptr_t addressOf(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
-  // An odd d divides n exactly when n × d⁻¹ (mod 2^64) is at most
-  // (2^64 - 1) / d.
+  // Whether `offset` from a block's start is the start of one of its
+  // elements. With elem_size = odd × 2^shift, n × odd⁻¹ (mod 2^64) rotated
+  // right by shift is n / elem_size when elem_size divides n and above
+  // (2^64 - 1) / elem_size otherwise, so one compare with elem_cnt checks
+  // both the alignment and the range (an offset below the block wraps).
   bool isElementStart(unsigned long long offset) const {
-    const unsigned long long lowMask = (1ULL << elemShift_) - 1;
-    return (offset & lowMask) == 0 && (offset >> elemShift_) * oddInverse_ <= oddLimit_;
+    return std::rotr(offset * oddInverse_, static_cast<int>(elemShift_)) < elem_cnt;
   }
   [[noreturn]] void abort();
 
@@ -220,10 +222,8 @@ class PORT_API UT_PORT_FASTMEM : public UT_STATOBJ {
   UT_PORT_FM_BLOCK_HEAD* last_ = nullptr;
   unsigned long long blocksWithFree_ = 0;
   Port::detail::FastMemIndex* index_ = nullptr;
-  // elem_size as 2^shift × an odd factor, with the factor's inverse mod 2^64
-  // and its limit: whether an offset is a whole number of elements, without
-  // a division on every release.
+  // elem_size as 2^shift × an odd factor, with the factor's inverse mod
+  // 2^64: whether an offset is an element start, without a division.
   unsigned int elemShift_ = 0;
   unsigned long long oddInverse_ = 1;
-  unsigned long long oddLimit_ = ~0ULL;
 };
