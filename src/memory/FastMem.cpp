@@ -89,6 +89,22 @@ UT_PORT_FASTMEM::~UT_PORT_FASTMEM() {
   delete index_;
 }
 
+// Links every element of a block's storage to the next in address order,
+// four at a time: chaining is most of the cost of a new block.
+void UT_PORT_FASTMEM::chainElements(char* memory) const {
+  const unsigned long long size = elem_size;
+  char* element = memory;
+  unsigned long long left = elem_cnt - 1;
+  for (; left >= 4; left -= 4, element += 4 * size) {
+    storeLink(element, element + size);
+    storeLink(element + size, element + 2 * size);
+    storeLink(element + 2 * size, element + 3 * size);
+    storeLink(element + 3 * size, element + 4 * size);
+  }
+  for (; left > 0; --left, element += size) storeLink(element, element + size);
+  storeLink(element, nullptr);
+}
+
 // A new block with every element chained to the next in address order,
 // entered in the index but not yet linked into the list. Failing memory
 // takes the library's out-of-memory report, which ends the process.
@@ -101,10 +117,7 @@ UT_PORT_FM_BLOCK_HEAD* UT_PORT_FASTMEM::newBlock() {
     delete[] memory;
     Port::detail::MemoryManager::OutOfMemory();
   }
-  char* last = memory + (elem_cnt - 1) * elem_size;
-  for (char* element = memory; element != last; element += elem_size)
-    storeLink(element, element + elem_size);
-  storeLink(last, nullptr);
+  chainElements(memory);
   *block = UT_PORT_FM_BLOCK_HEAD{nullptr, memory, memory, 0, nullptr};
   if (index_ == nullptr) index_ = new Port::detail::FastMemIndex(block_size);
   index_->insert(block);

@@ -204,6 +204,7 @@ class PORT_API UT_PORT_FASTMEM : public UT_STATOBJ {
   void* getnewptrSlow();
   void freeSlow(void* p);
   UT_PORT_FM_BLOCK_HEAD* newBlock();
+  void chainElements(char* memory) const;
   void releaseBlock(UT_PORT_FM_BLOCK_HEAD* block);
   UT_PORT_FM_BLOCK_HEAD* holderOf(const void* p) const;
   void appendBlock(UT_PORT_FM_BLOCK_HEAD* block);
