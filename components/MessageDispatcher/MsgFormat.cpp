@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 
+#include "foundation/AsciiRuns.h"
 #include "vexmar/foundation/CString.h"
 
 namespace msgdisp {
@@ -258,13 +259,11 @@ bool isAscii(const char* text) {
 // narrow ones widened (ASCII directly, anything else through the locale).
 void appendText(std::wstring& out, const wchar_t* begin, const wchar_t* end) { out.append(begin, end); }
 void appendText(std::wstring& out, const char* begin, const char* end) {
-  const char* p = begin;
-  while (p != end && static_cast<unsigned char>(*p) < 0x80) ++p;
+  const std::size_t ascii = Port::detail::AsciiRunLength(begin, end);
   const std::size_t at = out.size();
-  out.resize(at + static_cast<std::size_t>(p - begin));
-  wchar_t* to = out.data() + at;
-  for (const char* q = begin; q != p; ++q) *to++ = static_cast<wchar_t>(*q);
-  if (p != end) out += Widen(std::string(p, end).c_str());
+  out.resize(at + ascii);
+  Port::detail::WidenAscii(out.data() + at, begin, ascii);
+  if (begin + ascii != end) out += Widen(std::string(begin + ascii, end).c_str());
 }
 
 // appendField for ASCII text.
@@ -283,7 +282,10 @@ void formatInto(std::wstring& out, const C* text, va_list args) {
   const C* p = text;
   while (*p != 0) {
     const C* run = p;
-    while (*p != 0 && *p != '%') ++p;
+    if constexpr (sizeof(C) == 1)
+      p += std::strcspn(p, "%");
+    else
+      while (*p != 0 && *p != '%') ++p;
     if (p != run) appendText(out, run, p);
     if (*p == 0) break;
     const C* start = p++;

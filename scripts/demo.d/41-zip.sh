@@ -9,6 +9,6 @@ echo
 echo "# a demo archive"
 echo "\$ vmrutil zip list demo.zip"
 (cd "$work" && "$tool" zip list demo.zip)
-echo "\$ vmrutil -intstyle zip cat demo.zip docs/notes.txt"
-(cd "$work" && "$tool" -intstyle zip cat demo.zip docs/notes.txt)
+echo "\$ vmrutil zip cat demo.zip docs/notes.txt"
+(cd "$work" && "$tool" zip cat demo.zip docs/notes.txt)
 rm -rf "$work"

@@ -183,7 +183,12 @@ bool File::touchfile(const char* name) {
   platform::FileInfo info;
   if (platform::FileInfoOf(path.c_str(), info, true) != 0) {
     Stream* created = open(name, Stream::Write, true);
-    return created != nullptr && close(created);
+    if (created == nullptr) return false;
+    if (close(created)) return true;
+    // A file that could not be closed cleanly is not left as made.
+    const int error = geterror();
+    platform::RemoveFile(path.c_str());
+    return Stored(error);
   }
   int error = platform::SetModificationTimeNow(path.c_str());
   if ((error == EACCES || error == EPERM) && !(info.permissions & kOwnerWrite)) {

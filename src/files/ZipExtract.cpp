@@ -2,9 +2,11 @@
 // and renamed over it only when every byte was read, checked and written.
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "files/FileImp.h"
 #include "files/ZipFileImpl.h"
 #include "vexmar/files/File.h"
 #include "vexmar/streams/Stream.h"
@@ -35,6 +37,7 @@ bool ZipFile::ExtractFileAs(const StringBase<char>& target) {
   if (out == nullptr) return false;
 
   bool ok = true;
+  int writeError = 0;
   unsigned long long total = 0;
   uLong crc = crc32(0L, Z_NULL, 0);
   unsigned char block[4096];
@@ -45,6 +48,7 @@ bool ZipFile::ExtractFileAs(const StringBase<char>& target) {
     crc = crc32(crc, block, static_cast<uInt>(got));
     total += static_cast<unsigned long long>(got);
     if (out->write(block, static_cast<std::size_t>(got)) != static_cast<std::size_t>(got)) {
+      writeError = errno != 0 ? errno : EIO;
       ok = false;
       break;
     }
@@ -53,7 +57,11 @@ bool ZipFile::ExtractFileAs(const StringBase<char>& target) {
   if (ok && fromStart && (total != info.uncompressed_size || crc != info.crc)) ok = false;
   if (!File::close(out)) ok = false;
   if (ok && File::rename(partial.c_str(), target.GetBuffer())) return true;
+  // The error of the step that failed stays the thread's last one (a
+  // stream that failed a write closes with a general error of its own).
+  const int error = writeError != 0 ? writeError : File::geterror();
   File::remove(partial.c_str());
+  detail::SetFileError(error);
   return false;
 }
 

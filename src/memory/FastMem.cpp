@@ -42,18 +42,6 @@ unsigned long long blockBytes(unsigned long long elemSize, unsigned long long el
   return __builtin_mul_overflow(elemSize, elemCnt, &bytes) ? ~0ULL : bytes;
 }
 
-// Elements of a size that is a multiple of 4 but not of 8 are only 4-byte
-// aligned, so the link is copied rather than read through a void**.
-void* loadLink(const void* element) {
-  void* link = nullptr;
-  std::memcpy(&link, element, sizeof link);
-  return link;
-}
-
-void storeLink(void* element, const void* link) { std::memcpy(element, &link, sizeof link); }
-
-std::uintptr_t addressOf(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
-
 // used × 100 / total, truncated, without overflow of the product.
 unsigned long long percentOf(unsigned long long used, unsigned long long total) {
   __extension__ typedef unsigned __int128 Wide;
@@ -85,14 +73,7 @@ UT_PORT_FASTMEM::UT_PORT_FASTMEM(unsigned long long elemSize, unsigned long long
   unsigned long long inverse = odd;
   for (int i = 0; i < 5; ++i) inverse *= 2 - odd * inverse;
   oddInverse_ = inverse;
-  oddLimit_ = ~0ULL / odd;
   Port::detail::FastMemRegistry::add(this);
-}
-
-// An odd d divides n exactly when n × d⁻¹ (mod 2^64) is at most (2^64 - 1) / d.
-inline bool UT_PORT_FASTMEM::isElementStart(unsigned long long offset) const {
-  const unsigned long long lowMask = (1ULL << elemShift_) - 1;
-  return (offset & lowMask) == 0 && (offset >> elemShift_) * oddInverse_ <= oddLimit_;
 }
 
 UT_PORT_FASTMEM::~UT_PORT_FASTMEM() {
@@ -108,6 +89,22 @@ UT_PORT_FASTMEM::~UT_PORT_FASTMEM() {
   delete index_;
 }
 
+// Links every element of a block's storage to the next in address order,
+// four at a time: chaining is most of the cost of a new block.
+void UT_PORT_FASTMEM::chainElements(char* memory) const {
+  const unsigned long long size = elem_size;
+  char* element = memory;
+  unsigned long long left = elem_cnt - 1;
+  for (; left >= 4; left -= 4, element += 4 * size) {
+    storeLink(element, element + size);
+    storeLink(element + size, element + 2 * size);
+    storeLink(element + 2 * size, element + 3 * size);
+    storeLink(element + 3 * size, element + 4 * size);
+  }
+  for (; left > 0; --left, element += size) storeLink(element, element + size);
+  storeLink(element, nullptr);
+}
+
 // A new block with every element chained to the next in address order,
 // entered in the index but not yet linked into the list. Failing memory
 // takes the library's out-of-memory report, which ends the process.
@@ -120,10 +117,7 @@ UT_PORT_FM_BLOCK_HEAD* UT_PORT_FASTMEM::newBlock() {
     delete[] memory;
     Port::detail::MemoryManager::OutOfMemory();
   }
-  char* last = memory + (elem_cnt - 1) * elem_size;
-  for (char* element = memory; element != last; element += elem_size)
-    storeLink(element, element + elem_size);
-  storeLink(last, nullptr);
+  chainElements(memory);
   *block = UT_PORT_FM_BLOCK_HEAD{nullptr, memory, memory, 0, nullptr};
   if (index_ == nullptr) index_ = new Port::detail::FastMemIndex(block_size);
   index_->insert(block);
@@ -174,22 +168,6 @@ inline void* UT_PORT_FASTMEM::popElement(UT_PORT_FM_BLOCK_HEAD* block) {
   return element;
 }
 
-// The common case first and alone, so that it needs no stack frame: the
-// front block has an element to give and keeps one after it.
-void* UT_PORT_FASTMEM::getnewptr() {
-  UT_PORT_FM_BLOCK_HEAD* front = blocks;
-  if (front != nullptr && front->free != nullptr) {
-    void* element = front->free;
-    void* next = loadLink(element);
-    if (next != nullptr) {
-      front->free = next;
-      ++front->num_used;
-      return element;
-    }
-  }
-  return getnewptrSlow();
-}
-
 void* UT_PORT_FASTMEM::getnewptrSlow() {
   if (blocks == nullptr) appendBlock(newBlock());
   if (blocks->free != nullptr) return popElement(blocks);
@@ -213,24 +191,6 @@ inline UT_PORT_FM_BLOCK_HEAD* UT_PORT_FASTMEM::holderOf(const void* p) const {
   const std::uintptr_t front = addressOf(blocks->memory);
   if (address >= front && address - front < block_size) return blocks;
   return index_->find(p);
-}
-
-// The common case first and alone: an element of the front block that
-// neither fills an empty free list nor empties the block.
-void UT_PORT_FASTMEM::int_free(void* p) {
-  UT_PORT_FM_BLOCK_HEAD* front = blocks;
-  if (front != nullptr) {
-    // Below the block the difference wraps and fails the size test.
-    const unsigned long long offset = addressOf(p) - addressOf(front->memory);
-    if (offset < block_size && isElementStart(offset) && front->num_used > 1 &&
-        front->free != nullptr) {
-      storeLink(p, front->free);
-      front->free = p;
-      --front->num_used;
-      return;
-    }
-  }
-  freeSlow(p);
 }
 
 void UT_PORT_FASTMEM::freeSlow(void* p) {

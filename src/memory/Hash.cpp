@@ -37,16 +37,6 @@ UT_PORT_HASH::UT_PORT_HASH(unsigned int buckets, unsigned char flagValue)
 // The entries go with their pool; the items are the user's.
 UT_PORT_HASH::~UT_PORT_HASH() { vmr_free(buckets_); }
 
-// The private helpers are inline so that the lookups make no call through
-// the library's symbol table. The bucket is hash mod the bucket count,
-// taken with a multiplication by the count's precomputed reciprocal: exact
-// for every 32-bit hash and count.
-inline UT_PORT_HASH::Entry*& UT_PORT_HASH::bucketOf(void* key) {
-  __extension__ typedef unsigned __int128 Wide;
-  const unsigned long long lowBits = reciprocal_ * hash_func(key);
-  return buckets_[static_cast<unsigned int>((static_cast<Wide>(lowBits) * bucketCount_) >> 64)];
-}
-
 void UT_PORT_HASH::add(void* key, void* item) {
   Entry*& head = bucketOf(key);
   auto* entry = static_cast<Entry*>(entries_.getnewptr());
@@ -60,23 +50,6 @@ bool UT_PORT_HASH::s_add(void* key, void* item) {
   add(key, item);
   return true;
 }
-
-inline void* UT_PORT_HASH::find_and_remove(void* key, unsigned char remove) {
-  for (Entry** link = &bucketOf(key); *link != nullptr; link = &(*link)->next) {
-    Entry* entry = *link;
-    if (comp_func(key, entry->item) != 0) continue;
-    void* item = entry->item;
-    if (remove) {
-      *link = entry->next;
-      entries_.freeptr(entry);
-      --count_;
-    }
-    return item;
-  }
-  return nullptr;
-}
-
-void* UT_PORT_HASH::s_find(void* key) { return find_and_remove(key, 0); }
 
 void* UT_PORT_HASH::s_remove(void* key) { return find_and_remove(key, 1); }
 

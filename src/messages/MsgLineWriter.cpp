@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/AsciiRuns.h"
 #include "vexmar/foundation/CString.h"
 
 namespace Port::detail {
@@ -73,14 +74,12 @@ bool takesNewline(bool endsEvery, const std::vector<LineView>& lines, std::size_
 }
 
 void appendLine(std::string& out, const LineView& line) {
-  wchar_t any = 0;
-  for (const wchar_t* p = line.begin; p != line.end; ++p) any |= *p;
-  if ((any & ~static_cast<wchar_t>(0x7F)) == 0) {
-    const std::size_t n = static_cast<std::size_t>(line.end - line.begin);
+  const std::size_t n = static_cast<std::size_t>(line.end - line.begin);
+  if (AllAscii(line.begin, n)) {
     const std::size_t at = out.size();
     out.resize(at + line.lead + n + (line.feed ? 1 : 0), ' ');
     char* to = out.data() + at + line.lead;
-    for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<char>(line.begin[i]);
+    NarrowAscii(to, line.begin, n);
     if (line.feed) to[n] = '\n';
     return;
   }

@@ -9,6 +9,11 @@
 #include <string>
 #include <typeinfo>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "foundation/AsciiRuns.h"
 #include "messages/MsgLineWriter.h"
 #include "platform/Environment.h"
 #include "platform/MessageBox.h"
@@ -70,8 +75,27 @@ bool isUnprintable(wchar_t c) {
 bool hasUnprintable(const wchar_t* text) {
   // Without an early exit, so that the test runs over many characters at once.
   const std::size_t n = std::wcslen(text);
+  std::size_t i = 0;
   bool any = false;
-  for (std::size_t i = 0; i < n; ++i) any |= isUnprintable(text[i]);
+#if defined(__SSE2__)
+  // isUnprintable on four characters a step: below '\t', between '\r' and
+  // ' ', or in [0x7F, 0x9F].
+  const __m128i tab = _mm_set1_epi32(L'\t');
+  const __m128i cr = _mm_set1_epi32(L'\r');
+  const __m128i space = _mm_set1_epi32(L' ');
+  const __m128i del = _mm_set1_epi32(0x7E);
+  const __m128i c1End = _mm_set1_epi32(0xA0);
+  __m128i found = _mm_setzero_si128();
+  for (; i + 4 <= n; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const __m128i low = _mm_cmplt_epi32(v, tab);
+    const __m128i c0 = _mm_and_si128(_mm_cmpgt_epi32(v, cr), _mm_cmplt_epi32(v, space));
+    const __m128i c1 = _mm_and_si128(_mm_cmpgt_epi32(v, del), _mm_cmplt_epi32(v, c1End));
+    found = _mm_or_si128(found, _mm_or_si128(low, _mm_or_si128(c0, c1)));
+  }
+  any = _mm_movemask_epi8(found) != 0;
+#endif
+  for (; i < n; ++i) any |= isUnprintable(text[i]);
   return any;
 }
 
@@ -88,10 +112,11 @@ const wchar_t* skipBlanks(const wchar_t* p) {
 // Narrow text widened into `out`: ASCII directly, anything else through the
 // locale's conversion, undecodable bytes as their surrogate escapes.
 void appendWide(std::wstring& out, const char* text) {
-  const char* p = text;
-  while (*p != '\0' && static_cast<unsigned char>(*p) < 0x80) ++p;
-  if (*p == '\0') {
-    out.append(text, p);
+  const std::size_t length = std::strlen(text);
+  if (Port::detail::AsciiRunLength(text, text + length) == length) {
+    const std::size_t at = out.size();
+    out.resize(at + length);
+    Port::detail::WidenAscii(out.data() + at, text, length);
     return;
   }
   std::unique_ptr<wchar_t[]> wide(Port::strtowcsEscaped(text));

@@ -16,6 +16,18 @@ namespace Port {
 
 namespace {
 
+// Each output stream keeps the error of its last failed write, so that a
+// flush that finds the stream bad, and the close after it, report that
+// error rather than none.
+int WriteErrorSlot() {
+  static const int slot = std::ios_base::xalloc();
+  return slot;
+}
+
+void KeepWriteError(std::ostream* out, int error) {
+  out->iword(WriteErrorSlot()) = error != 0 ? error : EIO;
+}
+
 void Release(stream_imp* imp) noexcept {
   if (imp && imp->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
     const int saved = errno;
@@ -102,10 +114,14 @@ std::size_t WriteBytes(std::ostream* out, const void* bytes, std::size_t n) {
   try {
     put = sb->sputn(static_cast<const char*>(bytes), static_cast<std::streamsize>(n));
   } catch (...) {
+    KeepWriteError(out, errno);
     out->setstate(std::ios_base::badbit);
     return 0;
   }
-  if (put < static_cast<std::streamsize>(n)) out->setstate(std::ios_base::badbit);
+  if (put < static_cast<std::streamsize>(n)) {
+    KeepWriteError(out, errno);
+    out->setstate(std::ios_base::badbit);
+  }
   if (out->flags() & std::ios_base::unitbuf) out->flush();
   return put > 0 ? static_cast<std::size_t>(put) : 0;
 }
@@ -403,7 +419,9 @@ bool Stream::flush() {
   if (out == nullptr) return false;
   const std::lock_guard<std::mutex> lock(imp_->flushMutex);
   out->flush();
-  return out->good();
+  if (out->good()) return true;
+  if (errno == 0) errno = static_cast<int>(out->iword(WriteErrorSlot()));
+  return false;
 }
 
 bool Stream::flush(bool toStorage) {

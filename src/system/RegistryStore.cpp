@@ -72,7 +72,10 @@ bool RegistryStore::Change(const std::function<RegistryEdit(RegistryKeyNode&)>& 
                                            TemporaryPrefix().c_str(), WriteRegistryStore(tree)) == 0;
     }
   }
-  return lock.Release() == 0 && ok;
+  // Closing the lock file ends the lock whatever close answers, and the
+  // file holds nothing: its error cannot undo a change already stored.
+  lock.Release();
+  return ok;
 }
 
 }  // namespace Port::detail

@@ -41,8 +41,8 @@ class RegistryStore {
   //
   // Under the root's lock: removes temporaries of dead writers, reads the
   // tree, lets `edit` change it and, when it did, writes it back atomically.
-  // True when the edit succeeded, what it changed is stored, and the lock
-  // ended cleanly; on false the store is as it was.
+  // True when the edit succeeded and what it changed is stored; on false
+  // the store is as it was.
   bool Change(const std::function<RegistryEdit(RegistryKeyNode&)>& edit);
 
  private:

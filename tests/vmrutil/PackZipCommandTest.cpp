@@ -126,6 +126,10 @@ TEST_F(ZipCommand, CatPrintsAMemberAndADamagedOneIsAnError) {
   const ToolRun run = RunVmrutil(dir_.path(), "zip cat a.zip DOCS/Notes.TXT");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, SomeText(700));
+  // Without -intstyle too: the member's bytes and nothing else.
+  const ToolRun plain = RunVmrutilAsIs(dir_.path(), "zip cat a.zip docs/notes.txt");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out, SomeText(700));
   const ToolRun none = RunVmrutil(dir_.path(), "zip cat a.zip missing.txt");
   EXPECT_EQ(none.status, 1);
   EXPECT_NE(none.err.find("a.zip has no member missing.txt.\n"), std::string::npos) << none.err;

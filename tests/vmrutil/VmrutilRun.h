@@ -67,10 +67,8 @@ inline std::string Quoted(const std::string& word) {
 // Runs "vmrutil <arguments>" (each already quoted as needed) in `dir`, with
 // the demo installation as VEXMAR, no other message settings, and `env`
 // ("NAME=value ...") added; `input` becomes standard input when not empty.
-// "-intstyle" goes first unless the arguments hold it: it keeps the release
-// banner out of the output the sub-command tests read.
-inline ToolRun RunVmrutil(const std::string& dir, const std::string& arguments, const std::string& env = "",
-                      const std::string& input = "") {
+inline ToolRun RunVmrutilAsIs(const std::string& dir, const std::string& arguments, const std::string& env = "",
+                              const std::string& input = "") {
   TempDir streams;
   const std::string out = streams.file("out"), err = streams.file("err"), in = streams.file("in");
   WriteFile(in, input);
@@ -78,13 +76,21 @@ inline ToolRun RunVmrutil(const std::string& dir, const std::string& arguments, 
       "cd " + Quoted(dir) +
       " && env -u MYVEXMAR -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG -u VMR_NO_MESSAGE_HEADER "
       "-u VMR_MAXLINEWIDTH -u VMR_PORTABILITY_MSGMAN_MACRO_SRC VEXMAR=" + Quoted(PORT_DEMO_DIR) + " " + env + " " +
-      Quoted(PORT_VMRUTIL) + (arguments.find("-intstyle") == std::string::npos ? " -intstyle " : " ") + arguments + " <" + Quoted(in) + " >" + Quoted(out) + " 2>" + Quoted(err);
+      Quoted(PORT_VMRUTIL) + " " + arguments + " <" + Quoted(in) + " >" + Quoted(out) + " 2>" + Quoted(err);
   ToolRun run;
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   run.out = ReadFile(out);
   run.err = ReadFile(err);
   return run;
+}
+
+// As RunVmrutilAsIs, with "-intstyle" first unless the arguments hold it: it
+// keeps the release banner out of the output the sub-command tests read.
+inline ToolRun RunVmrutil(const std::string& dir, const std::string& arguments, const std::string& env = "",
+                          const std::string& input = "") {
+  const bool quiet = arguments.find("-intstyle") != std::string::npos;
+  return RunVmrutilAsIs(dir, quiet ? arguments : "-intstyle " + arguments, env, input);
 }
 
 }  // namespace vmrutil_test

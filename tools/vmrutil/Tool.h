@@ -27,19 +27,19 @@ UT_TIMER& runTimer();
 
 using RunFn = int (*)(const UT_CMDARGS& args);
 
-int runHalt(const UT_CMDARGS& args);
 int runGrep(const UT_CMDARGS& args);
+int runHalt(const UT_CMDARGS& args);
+int runHost(const UT_CMDARGS& args);
 int runInfo(const UT_CMDARGS& args);
 int runMsgs(const UT_CMDARGS& args);
 int runPack(const UT_CMDARGS& args);
+int runReg(const UT_CMDARGS& args);
 int runRun(const UT_CMDARGS& args);
 int runSay(const UT_CMDARGS& args);
 int runTimes(const UT_CMDARGS& args);
 int runUnpack(const UT_CMDARGS& args);
-int runZip(const UT_CMDARGS& args);
-int runReg(const UT_CMDARGS& args);
-int runHost(const UT_CMDARGS& args);
 int runUuid(const UT_CMDARGS& args);
 int runWatch(const UT_CMDARGS& args);
+int runZip(const UT_CMDARGS& args);
 
 }  // namespace vmrutil

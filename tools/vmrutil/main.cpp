@@ -8,6 +8,7 @@
 // sub-command's own help file "vmrutil_<sub-command>.usg".
 // Everything the tool says goes through the message subsystem under the
 // module "vmrutil", whose catalogue the installation provides.
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <string>
@@ -160,6 +161,11 @@ std::vector<std::string> toolWords(int argc, char** argv) {
   }
   if (words.size() >= 3 && isHelpWord(words[2].c_str()) && findSubCommand(words[1].c_str()) != nullptr)
     std::swap(words[1], words[2]);
+  // "zip cat" writes a member's bytes to standard output: the release banner
+  // must not go in front of them.
+  if (words.size() >= 3 && words[1] == "zip" && words[2] == "cat" &&
+      std::find(words.begin(), words.end(), "-intstyle") == words.end())
+    words.emplace_back("-intstyle");
   return words;
 }
 

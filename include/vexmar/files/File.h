@@ -246,7 +246,7 @@ class PORT_API File {
   // Sets an existing file's modification time to now (a read-only file is
   // made writable for it and put back), or creates an empty file. False
   // with the error stored when neither works, also when the new file could
-  // not be closed.
+  // not be closed (it is removed then).
   static bool touchfile(const char* name);
   static bool touchfile(const FileName& name);
 

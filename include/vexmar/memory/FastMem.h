@@ -12,6 +12,10 @@
 //   n->~Node();  pool.freeptr(n);
 #pragma once
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "vexmar/foundation/Export.h"
 
 class Port_ThrMutex;
@@ -93,7 +97,22 @@ class PORT_API UT_PORT_FASTMEM : public UT_STATOBJ {
   // A free element of elem_size bytes, never null. Its content is not
   // cleared. The serving block moves to the front of the list; a full pool
   // grows by one block.
-  void* getnewptr();
+  //
+  // The common case is inline, so that it costs no call into the library:
+  // the front block has an element to give and keeps one after it.
+  void* getnewptr() {
+    UT_PORT_FM_BLOCK_HEAD* front = blocks;
+    if (front != nullptr && front->free != nullptr) {
+      void* element = front->free;
+      void* next = loadLink(element);
+      if (next != nullptr) {
+        front->free = next;
+        ++front->num_used;
+        return element;
+      }
+    }
+    return getnewptrSlow();
+  }
 
   // freeptr()
   //
@@ -137,7 +156,43 @@ class PORT_API UT_PORT_FASTMEM : public UT_STATOBJ {
   const char* get_classname() const { return classname; }
 
  private:
-  void int_free(void* p);
+  // The common case inline: an element of the front block that neither
+  // fills an empty free list nor empties the block. Below the block the
+  // offset wraps and fails the size test.
+  void int_free(void* p) {
+    UT_PORT_FM_BLOCK_HEAD* front = blocks;
+    if (front != nullptr) {
+      if (isElementStart(addressOf(p) - addressOf(front->memory)) && front->num_used > 1 &&
+          front->free != nullptr) {
+        storeLink(p, front->free);
+        front->free = p;
+        --front->num_used;
+        return;
+      }
+    }
+    freeSlow(p);
+  }
+
+  // Elements of a size that is a multiple of 4 but not of 8 are only 4-byte
+  // aligned, so the link is copied rather than read through a void**.
+  static void* loadLink(const void* element) {
+    void* link = nullptr;
+    std::memcpy(&link, element, sizeof link);
+    return link;
+  }
+  static void storeLink(void* element, const void* link) {
+    std::memcpy(element, &link, sizeof link);
+  }
+  static std::uintptr_t addressOf(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+  // Whether `offset` from a block's start is the start of one of its
+  // elements. With elem_size = odd × 2^shift, n × odd⁻¹ (mod 2^64) rotated
+  // right by shift is n / elem_size when elem_size divides n and above
+  // (2^64 - 1) / elem_size otherwise, so one compare with elem_cnt checks
+  // both the alignment and the range (an offset below the block wraps).
+  bool isElementStart(unsigned long long offset) const {
+    return std::rotr(offset * oddInverse_, static_cast<int>(elemShift_)) < elem_cnt;
+  }
   [[noreturn]] void abort();
 
   // The debug value and its mutex. The mutex is made on first use and never
@@ -149,6 +204,7 @@ class PORT_API UT_PORT_FASTMEM : public UT_STATOBJ {
   void* getnewptrSlow();
   void freeSlow(void* p);
   UT_PORT_FM_BLOCK_HEAD* newBlock();
+  void chainElements(char* memory) const;
   void releaseBlock(UT_PORT_FM_BLOCK_HEAD* block);
   UT_PORT_FM_BLOCK_HEAD* holderOf(const void* p) const;
   void appendBlock(UT_PORT_FM_BLOCK_HEAD* block);
@@ -162,17 +218,13 @@ class PORT_API UT_PORT_FASTMEM : public UT_STATOBJ {
   unsigned long long block_size;
   const char* classname;
 
-  bool isElementStart(unsigned long long offset) const;
-
   // Beside the list: its last block (appends), the number of blocks with a
   // free element (a full pool grows without a walk), and the address index.
   UT_PORT_FM_BLOCK_HEAD* last_ = nullptr;
   unsigned long long blocksWithFree_ = 0;
   Port::detail::FastMemIndex* index_ = nullptr;
-  // elem_size as 2^shift × an odd factor, with the factor's inverse mod 2^64
-  // and its limit: whether an offset is a whole number of elements, without
-  // a division on every release.
+  // elem_size as 2^shift × an odd factor, with the factor's inverse mod
+  // 2^64: whether an offset is an element start, without a division.
   unsigned int elemShift_ = 0;
   unsigned long long oddInverse_ = 1;
-  unsigned long long oddLimit_ = ~0ULL;
 };

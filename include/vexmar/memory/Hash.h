@@ -63,7 +63,9 @@ class PORT_API UT_PORT_HASH : public UT_STORE {
   // The item of the first entry of the key's bucket, from the front, for
   // which comp_func(key, item) is 0; null when none. An empty bucket calls
   // no comp_func.
-  void* s_find(void* key) override;
+  // Inline, so that a lookup through a final derived class costs no call
+  // into the library.
+  void* s_find(void* key) override { return find_and_remove(key, 0); }
   // The same item, its entry unlinked and freed; null when none.
   void* s_remove(void* key) override;
 
@@ -113,8 +115,30 @@ class PORT_API UT_PORT_HASH : public UT_STORE {
     void* item;
   };
 
-  Entry*& bucketOf(void* key);
-  void* find_and_remove(void* key, unsigned char remove);
+  // The bucket is hash mod the bucket count, taken with a multiplication by
+  // the count's precomputed reciprocal: exact for every 32-bit hash and count.
+  Entry*& bucketOf(void* key) {
+    __extension__ typedef unsigned __int128 Wide;
+    const unsigned long long lowBits = reciprocal_ * hash_func(key);
+    return buckets_[static_cast<unsigned int>((static_cast<Wide>(lowBits) * bucketCount_) >> 64)];
+  }
+
+  // The item of the first matching entry of the key's bucket, its entry
+  // unlinked and freed when `remove` is non-zero; null when none.
+  void* find_and_remove(void* key, unsigned char remove) {
+    for (Entry** link = &bucketOf(key); *link != nullptr; link = &(*link)->next) {
+      Entry* entry = *link;
+      if (comp_func(key, entry->item) != 0) continue;
+      void* item = entry->item;
+      if (remove) {
+        *link = entry->next;
+        entries_.freeptr(entry);
+        --count_;
+      }
+      return item;
+    }
+    return nullptr;
+  }
 
   unsigned int bucketCount_;
   Entry** buckets_;

@@ -13,6 +13,10 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/FileDescriptor.h"
+#include "platform/FileSystem.h"
+#include "platform/IoFault.h"
+
 namespace Port::platform {
 
 namespace {
@@ -36,26 +40,19 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-// Closes and reports the error of closing; EINTR counts as closed.
-int CloseReporting(int fd) {
-  if (::close(fd) != 0 && errno != EINTR) return errno;
-  return 0;
-}
+// Closes and reports the error of closing; EINTR counts as closed. The
+// writes, syncs, closes and renames of a store go through the calls that
+// the fault hooks stand in front of, as every other writer's do.
+int CloseReporting(int fd) { return closeDescriptor(fd) == 0 ? 0 : errno; }
 
 int WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return 0;
+  if (writeDescriptor(fd, data, size) == static_cast<long long>(size)) return 0;
+  return errno != 0 ? errno : EIO;
 }
 
 int SyncRetrying(int fd) {
+  const IoFault fault = askIoFault(IoCall::Sync, 0);
+  if (fault.allowed >= 0) return fault.error;
   while (::fsync(fd) != 0) {
     if (errno != EINTR) return errno;
   }
@@ -194,7 +191,7 @@ int ReplaceFileAtomically(const char* folder, const char* target, const char* pr
   if (error == 0) error = closeError;
   if (error == 0) {
     CallHook(StoreWriteStage::BeforeRename, temporary);
-    if (::rename(temporary.c_str(), target) != 0) error = errno;
+    error = RenameReplace(temporary.c_str(), target);
   }
   if (error != 0) {
     ::unlink(temporary.c_str());
