@@ -58,7 +58,7 @@ def process(path):
                           'template', '}', '{', 'constexpr', 'return', 'friend', 'union', '#', 'extern')
             is_extern_var = stripped.startswith('extern ') and not stripped.startswith('extern "C"') and \
                 not stripped.startswith('extern template')
-            if (first not in skip_words and not first.startswith('}') and '(' in stripped) or is_extern_var:
+            if (first not in skip_words and not first.startswith('}') and not first.startswith('static_assert') and '(' in stripped) or is_extern_var:
                 # find the end of the declaration
                 j = i
                 text = ''

@@ -18,7 +18,7 @@ class MessageDispatcherFactory final : public KexI::IFactory, public KexI::IRefC
     return nullptr;
   }
   KexI::IInterface* CreateInstance(const Port::XUID& id) override {
-    if (id != Port::detail::MessageDispatcherClassId()) return nullptr;
+    if (id != Port::MessageDispatcherClassId()) return nullptr;
     return static_cast<SvcI::IMessageDispatcher*>(new SvcC::CMessageDispatcher);
   }
   int AddRef() override { return references_.fetch_add(1, std::memory_order_relaxed) + 1; }
@@ -35,5 +35,5 @@ class MessageDispatcherFactory final : public KexI::IFactory, public KexI::IRefC
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void InstFactoryEntry() {
-  KexP::Factory::RegisterFactory(Port::detail::MessageDispatcherClassId(), new MessageDispatcherFactory);
+  KexP::Factory::RegisterFactory(Port::MessageDispatcherClassId(), new MessageDispatcherFactory);
 }

@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "DispatcherTexts.h"
-#include "platform/Environment.h"
 #include "platform/ProcessExit.h"
 #include "vexmar/env/Env.h"
 #include "vexmar/env/PathList.h"
@@ -163,7 +162,7 @@ void CMessageDispatcher::endProcess(int code, bool runAbortFn) {
     if (AbortFn fn = abortFn_.load(std::memory_order_acquire)) fn();
     std::fflush(nullptr);
   }
-  if (Port::platform::isEnvironmentVariableSet("VMR_DROPCORE")) Port::platform::TerminateProcess(code);
+  if (Port_Env::GetEnv("VMR_DROPCORE") != nullptr) Port::platform::TerminateProcess(code);
   Port::platform::ExitProcess(code);
 }
 

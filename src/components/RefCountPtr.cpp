@@ -40,15 +40,13 @@ const Port::XUID& IRefCounted::Id() {
   return *id;
 }
 
-namespace detail {
-
-Counter CountingInterfaceOf(KexI::IInterface* object) {
+RefCounter CountingInterfaceOf(KexI::IInterface* object) {
   if (object == nullptr) return {};
   if (KexI::IInterface* common = object->GetInterface(IRefCounted::Id())) return {common, true};
   return {object->GetInterface(KexI::IRefCount::Id()), false};
 }
 
-void AddRef(const Counter& counter) {
+void AddRef(const RefCounter& counter) {
   if (counter.counting == nullptr) return;
   if (counter.common) {
     static_cast<IRefCounted*>(counter.counting)->AddRef();
@@ -57,7 +55,7 @@ void AddRef(const Counter& counter) {
   }
 }
 
-void Release(const Counter& counter) {
+void Release(const RefCounter& counter) {
   if (counter.counting == nullptr) return;
   if (counter.common) {
     static_cast<IRefCounted*>(counter.counting)->Release();
@@ -66,5 +64,4 @@ void Release(const Counter& counter) {
   }
 }
 
-}  // namespace detail
 }  // namespace CommonI

@@ -13,7 +13,7 @@ constexpr unsigned int npos = NameText::npos;
 }  // namespace
 
 unsigned int FindText(const NameText& s, const char* pattern, unsigned int from) {
-  return detail::FindText(s.GetBuffer(), s.GetLength(), from, pattern,
+  return Port::FindText(s.GetBuffer(), s.GetLength(), from, pattern,
                           static_cast<unsigned int>(std::strlen(pattern)), false);
 }
 

@@ -34,8 +34,6 @@
 
 namespace Port {
 
-namespace detail {
-
 template <class T>
 StaticStringBlock<T> StringStatics<T>::empty = {{10000, 6u, 0u}, {}};
 template <class T>
@@ -43,8 +41,6 @@ StaticStringBlock<T> StringStatics<T>::expressionEmpty = {{10000, 7u, 0u}, {}};
 
 template struct StringStatics<char>;
 template struct StringStatics<wchar_t>;
-
-}  // namespace detail
 
 namespace {
 
@@ -408,7 +404,6 @@ unsigned int FindExact(const wchar_t* text, unsigned int last, unsigned int from
 
 }  // namespace
 
-namespace detail {
 
 template <class T>
 unsigned int FindText(const T* text, unsigned int length, unsigned int from, const T* pattern,
@@ -434,7 +429,6 @@ template unsigned int FindText<char>(const char*, unsigned int, unsigned int, co
 template unsigned int FindText<wchar_t>(const wchar_t*, unsigned int, unsigned int,
                                         const wchar_t*, unsigned int, bool) noexcept;
 
-}  // namespace detail
 
 // --- Blocks -----------------------------------------------------------------
 
@@ -773,12 +767,12 @@ StringBase<T>& StringBase<T>::Replace(const T* find, const T* with, CompareType 
   const unsigned int withLength = CountOf(with, npos);
   const bool ignoreCase = how == CaseInsensitive;
   const unsigned int length = GetLength();
-  unsigned int at = detail::FindText(text_, length, 0, find, findLength, ignoreCase);
+  unsigned int at = FindText(text_, length, 0, find, findLength, ignoreCase);
   if (at == npos) return *this;
 
   unsigned long long newLength = length;
   for (unsigned int i = at; i != npos;
-       i = detail::FindText(text_, length, i + findLength, find, findLength, ignoreCase)) {
+       i = FindText(text_, length, i + findLength, find, findLength, ignoreCase)) {
     newLength = newLength - findLength + withLength;
   }
   if (newLength > kMaxCapacity) ThrowTooLong();
@@ -792,7 +786,7 @@ StringBase<T>& StringBase<T>::Replace(const T* find, const T* with, CompareType 
     CopyChars(out, with, withLength);
     out += withLength;
     from = at + findLength;
-    at = detail::FindText(text_, length, from, find, findLength, ignoreCase);
+    at = FindText(text_, length, from, find, findLength, ignoreCase);
   }
   CopyChars(out, text_ + from, length - from);
   fresh[newLength] = T();

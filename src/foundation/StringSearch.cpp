@@ -77,7 +77,7 @@ inline Port_Range Whole(unsigned int length) noexcept {
 
 template <class T>
 unsigned int StringBase<T>::GetIndexOfString(const StringBase& s, CompareType how) const {
-  return detail::FindText(text_, GetLength(), 0, s.text_, s.GetLength(), how == CaseInsensitive);
+  return FindText(text_, GetLength(), 0, s.text_, s.GetLength(), how == CaseInsensitive);
 }
 
 template <class T>
@@ -90,7 +90,7 @@ unsigned int StringBase<T>::GetIndexOfString(const T* s, CompareType how) const 
 template <class T>
 unsigned int StringBase<T>::GetIndexOfString(const T* s, unsigned int n, CompareType how) const {
   if (!s) n = 0;
-  return detail::FindText(text_, GetLength(), 0, s, n, how == CaseInsensitive);
+  return FindText(text_, GetLength(), 0, s, n, how == CaseInsensitive);
 }
 
 template <class T>
@@ -99,7 +99,7 @@ unsigned int StringBase<T>::GetIndexOfString(const Port_Range& r, const StringBa
   unsigned int start, count;
   if (!detail::SelectRange(r, GetLength(), start, count)) return kNotFound;
   const unsigned int at =
-      detail::FindText(text_ + start, count, 0, s.text_, s.GetLength(), how == CaseInsensitive);
+      FindText(text_ + start, count, 0, s.text_, s.GetLength(), how == CaseInsensitive);
   return at == kNotFound ? kNotFound : start + at;
 }
 

@@ -28,7 +28,7 @@ bool LoadDispatcherLibrary() {
   if (!gLoadTried) {
     gLoadTried = true;
     gLoaded = KexP::Factory::LoadLibraryFactory(
-        Port::StringBase<char>(Port::detail::kMessageDispatcherLibrary),
+        Port::StringBase<char>(Port::kMessageDispatcherLibrary),
         Port::detail::MessageDispatcherSearchDirectories(), KexP::Factory::InstallRoots::WhenSet);
   }
   return gLoaded;
@@ -39,7 +39,7 @@ bool LoadDispatcherLibrary() {
 DispatcherPtr ObtainDispatcher() {
   if (!LoadDispatcherLibrary()) return DispatcherPtr();
   const CommonI::RefCountPtr<KexI::IInterface> instance =
-      KexP::Factory::CreateInstanceRef(Port::detail::MessageDispatcherClassId());
+      KexP::Factory::CreateInstanceRef(Port::MessageDispatcherClassId());
   if (!instance) return DispatcherPtr();
   KexI::IInterface* found = instance->GetInterface(SvcI::IMessageDispatcher::Id());
   return DispatcherPtr(static_cast<SvcI::IMessageDispatcher*>(found));
@@ -53,12 +53,16 @@ const Port::XUID& SvcI::IMessageDispatcher::Id() {
   return *id;
 }
 
-namespace Port::detail {
+namespace Port {
 
 const Port::XUID& MessageDispatcherClassId() {
   static const Port::XUID* const id = new Port::XUID(0x7EC083A0F1514A26ULL, 0x8800EEF74FB3C778ULL);
   return *id;
 }
+
+}  // namespace Port
+
+namespace Port::detail {
 
 Port::StringBase<char> MessageDispatcherSearchDirectories() {
   std::string dirs;

@@ -28,7 +28,7 @@
 
 namespace dispatcher_test {
 
-inline const Port::XUID& ClassId() { return Port::detail::MessageDispatcherClassId(); }
+inline const Port::XUID& ClassId() { return Port::MessageDispatcherClassId(); }
 inline const Port::XUID& InterfaceId() { return SvcI::IMessageDispatcher::Id(); }
 
 // Makes sure the component is connected: start-up connects it when it finds

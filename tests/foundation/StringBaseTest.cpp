@@ -748,14 +748,14 @@ TEST(StringBase, RangeCompareRules) {
 
 TEST(StringBase, FindTextBothRules) {
   const char* text = "xAbyab";
-  EXPECT_EQ(Port::detail::FindText(text, 6, 0, "ab", 2, false), 4u);
-  EXPECT_EQ(Port::detail::FindText(text, 6, 0, "ab", 2, true), 1u);
-  EXPECT_EQ(Port::detail::FindText(text, 6, 2, "AB", 2, true), 4u);
-  EXPECT_EQ(Port::detail::FindText(text, 6, 5, "ab", 2, false), kAll);
-  EXPECT_EQ(Port::detail::FindText(text, 6, 3, "", 0, false), 3u);
-  EXPECT_EQ(Port::detail::FindText(text, 6, 7, "", 0, false), kAll);
-  EXPECT_EQ(Port::detail::FindText("", 0, 0, "a", 1, false), kAll);
-  EXPECT_EQ(Port::detail::FindText(L"aBc", 3, 0, L"bC", 2, true), 1u);
+  EXPECT_EQ(Port::FindText(text, 6, 0, "ab", 2, false), 4u);
+  EXPECT_EQ(Port::FindText(text, 6, 0, "ab", 2, true), 1u);
+  EXPECT_EQ(Port::FindText(text, 6, 2, "AB", 2, true), 4u);
+  EXPECT_EQ(Port::FindText(text, 6, 5, "ab", 2, false), kAll);
+  EXPECT_EQ(Port::FindText(text, 6, 3, "", 0, false), 3u);
+  EXPECT_EQ(Port::FindText(text, 6, 7, "", 0, false), kAll);
+  EXPECT_EQ(Port::FindText("", 0, 0, "a", 1, false), kAll);
+  EXPECT_EQ(Port::FindText(L"aBc", 3, 0, L"bC", 2, true), 1u);
 }
 
 // --- Failures and threads -----------------------------------------------------------

@@ -66,19 +66,16 @@ class PORT_API IRefCounted : public KexI::IInterface {
   static const Port::XUID& Id();
 };
 
-namespace detail {
-
-// The counting interface of an object as RefCountPtr uses it: its
+// The counting interface of an object as the inline code of RefCountPtr
+// uses it (so exported from the library): its
 // IRefCounted, else its KexI::IRefCount (same slots), else none.
-struct Counter {
+struct PORT_API RefCounter {
   KexI::IInterface* counting = nullptr;  // the interface found, or null
   bool common = false;                   // an IRefCounted, not a KexI::IRefCount
 };
-Counter CountingInterfaceOf(KexI::IInterface* object);
-void AddRef(const Counter& counter);
-void Release(const Counter& counter);
-
-}  // namespace detail
+PORT_API RefCounter CountingInterfaceOf(KexI::IInterface* object);
+PORT_API void AddRef(const RefCounter& counter);
+PORT_API void Release(const RefCounter& counter);
 
 // RefCountPtr<T>
 //
@@ -126,17 +123,17 @@ class RefCountPtr {
  private:
   void Take(T* object) {
     object_ = object;
-    count_ = detail::CountingInterfaceOf(object);
-    detail::AddRef(count_);
+    count_ = CommonI::CountingInterfaceOf(object);
+    CommonI::AddRef(count_);
   }
   void Drop() noexcept {
-    const detail::Counter count = std::exchange(count_, {});
+    const CommonI::RefCounter count = std::exchange(count_, {});
     object_ = nullptr;
-    detail::Release(count);
+    CommonI::Release(count);
   }
 
   T* object_ = nullptr;
-  detail::Counter count_;
+  CommonI::RefCounter count_;
 };
 
 }  // namespace CommonI

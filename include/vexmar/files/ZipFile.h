@@ -54,8 +54,8 @@ class PORT_API ZipFile {
   // An object for `name`, not yet open and not cached.
   explicit ZipFile(const StringBase<char>& name);
   // An object reading through `functions` (for archives held elsewhere than
-  // in a file), not yet open and not cached.
-  ZipFile(const StringBase<char>& name, const detail::ZipFileFunctions& functions);
+  // in a file), not yet open and not cached. For the library's own use.
+  PORT_LOCAL ZipFile(const StringBase<char>& name, const detail::ZipFileFunctions& functions);
   ZipFile(const ZipFile&) = delete;
   ZipFile& operator=(const ZipFile&) = delete;
   // Closes the archive.

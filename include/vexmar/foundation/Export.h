@@ -32,8 +32,11 @@
 //   private header under src/ or the platform layer: internals stay hidden.
 //   When inline code of a public header needs an internal, make that
 //   internal a documented public function instead.
-// - Tests that need internals link the library's objects (the object library
-//   PortabilityObjects) instead of the shared object.
+// - A member of an exported class that only the library itself calls (its
+//   parameters are internal types) carries PORT_LOCAL, which keeps it hidden.
+// - Tests, benches and fuzz targets that need internals link the testing
+//   variant of the library (target PortabilityTesting, lib-testing/), built
+//   from the same sources with default visibility and the same soname.
 #pragma once
 
 #if defined(_WIN32)
@@ -42,6 +45,8 @@
 #  else
 #    define PORT_API __declspec(dllimport)
 #  endif
+#  define PORT_LOCAL
 #else
 #  define PORT_API __attribute__((visibility("default")))
+#  define PORT_LOCAL __attribute__((visibility("hidden")))
 #endif

@@ -28,10 +28,11 @@ class Port_Regexp;
 
 namespace Port {
 
-namespace detail {
+// Public because the inline members of StringBase<T> use them; the library
+// exports the char and wchar_t instantiations of StringStatics and FindText.
 
 // The header in front of every string text.
-struct StringHeader {
+struct PORT_API StringHeader {
   int refs;                   // strings that hold the block
   unsigned int capacityWord;  // bit 0: expression flag; bits 1-31: capacity
   unsigned int length;        // characters in the text
@@ -56,8 +57,8 @@ struct StringStatics {
   static StaticStringBlock<T> expressionEmpty;
 };
 
-extern template struct StringStatics<char>;
-extern template struct StringStatics<wchar_t>;
+extern template struct PORT_API StringStatics<char>;
+extern template struct PORT_API StringStatics<wchar_t>;
 
 // Index of the first occurrence of `pattern` (`patternLength` characters) in
 // `length` characters of `text`, at or after `from`; 0xFFFFFFFF when absent.
@@ -65,15 +66,14 @@ extern template struct StringStatics<wchar_t>;
 // both sides are compared upper-cased (toupper for char, towupper for
 // wchar_t). The one substring search behind the string operations.
 template <class T>
-unsigned int FindText(const T* text, unsigned int length, unsigned int from, const T* pattern,
+PORT_API unsigned int FindText(const T* text, unsigned int length, unsigned int from, const T* pattern,
                       unsigned int patternLength, bool ignoreCase) noexcept;
 
-extern template unsigned int FindText<char>(const char*, unsigned int, unsigned int,
+extern template PORT_API unsigned int FindText<char>(const char*, unsigned int, unsigned int,
                                             const char*, unsigned int, bool) noexcept;
-extern template unsigned int FindText<wchar_t>(const wchar_t*, unsigned int, unsigned int,
+extern template PORT_API unsigned int FindText<wchar_t>(const wchar_t*, unsigned int, unsigned int,
                                                const wchar_t*, unsigned int, bool) noexcept;
 
-}  // namespace detail
 
 class Stream;
 
@@ -212,7 +212,7 @@ class StringBase {
   StringBase& operator+=(const StringBase& s) { return Append(s.text_, s.GetLength()); }
   StringBase& operator+=(const T* s) { return s ? Append(s, npos) : *this; }
   StringBase& operator+=(T c) {
-    detail::StringHeader* h = Header(text_);
+    StringHeader* h = Header(text_);
     const unsigned int length = h->length;
     if (length < (h->capacityWord >> 1) && IsUnshared(h)) {
       text_[length] = c;
@@ -514,28 +514,28 @@ class StringBase {
  protected:
   // For Port::StringExp: points at the shared empty text whose first block
   // carries the expression flag.
-  void InitExpressionBuffer() noexcept { text_ = detail::StringStatics<T>::expressionEmpty.text; }
+  void InitExpressionBuffer() noexcept { text_ = StringStatics<T>::expressionEmpty.text; }
   // Whether this string holds that flagged empty text.
   bool HoldsExpressionBuffer() const noexcept {
-    return text_ == detail::StringStatics<T>::expressionEmpty.text;
+    return text_ == StringStatics<T>::expressionEmpty.text;
   }
   // For Port::StringExp constructors: sets the expression flag of the block
   // this string has just created (the block is unshared).
   void SetExpressionFlag() noexcept {
-    detail::StringHeader* h = Header(text_);
+    StringHeader* h = Header(text_);
     if (!IsStatic(h)) h->capacityWord |= 1u;
   }
 
  private:
-  using BlockHeader = detail::StringHeader;
+  using BlockHeader = StringHeader;
 
-  void InitBuffer() noexcept { text_ = detail::StringStatics<T>::empty.text; }
+  void InitBuffer() noexcept { text_ = StringStatics<T>::empty.text; }
   // The text a copy takes: the flagged empty text only marks a default
   // Port::StringExp's own first block, so copies get the plain shared empty
   // text, whose flag is clear.
   static T* SharedText(T* text) noexcept {
-    return text == detail::StringStatics<T>::expressionEmpty.text
-               ? detail::StringStatics<T>::empty.text
+    return text == StringStatics<T>::expressionEmpty.text
+               ? StringStatics<T>::empty.text
                : text;
   }
 
@@ -544,8 +544,8 @@ class StringBase {
         const_cast<char*>(reinterpret_cast<const char*>(text)) - sizeof(BlockHeader));
   }
   static bool IsStatic(const BlockHeader* h) noexcept {
-    return h == &detail::StringStatics<T>::empty.header ||
-           h == &detail::StringStatics<T>::expressionEmpty.header;
+    return h == &StringStatics<T>::empty.header ||
+           h == &StringStatics<T>::expressionEmpty.header;
   }
   // Count below 2: only this string holds the block (the shared empty blocks
   // always count 10000).

@@ -39,12 +39,19 @@ class PORT_API Port_MsgManInit {
   static int counter;
 };
 
-namespace Port::detail {
+namespace Port {
 
+// MessageDispatcherClassId(), kMessageDispatcherLibrary
+//
 // The class of the message dispatcher component,
-// {7ec083a0-f151-4a26-8800-eef74fb3c778}, and its library's name.
-const Port::XUID& MessageDispatcherClassId();
+// {7ec083a0-f151-4a26-8800-eef74fb3c778}, which the component registers and
+// the start-up creates, and its library's name. Any thread.
+PORT_API const Port::XUID& MessageDispatcherClassId();
 inline constexpr const char* kMessageDispatcherLibrary = "libSvcC_MessageDispatcher";
+
+}  // namespace Port
+
+namespace Port::detail {
 
 // MessageDispatcherSearchDirectories()
 //

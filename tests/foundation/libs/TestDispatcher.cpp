@@ -81,7 +81,7 @@ class DispatcherFactory : public KexI::IFactory, public Counted {
     return nullptr;
   }
   KexI::IInterface* CreateInstance(const Port::XUID& id) override {
-    if (id != Port::detail::MessageDispatcherClassId()) return nullptr;
+    if (id != Port::MessageDispatcherClassId()) return nullptr;
     MaybeThrow("create");
     return static_cast<SvcI::IMessageDispatcher*>(new CountedDispatcher);
   }
@@ -91,5 +91,5 @@ class DispatcherFactory : public KexI::IFactory, public Counted {
 
 extern "C" __attribute__((visibility("default"))) void InstFactoryEntry() {
   MaybeThrow("entry");
-  KexP::Factory::RegisterFactory(Port::detail::MessageDispatcherClassId(), new DispatcherFactory);
+  KexP::Factory::RegisterFactory(Port::MessageDispatcherClassId(), new DispatcherFactory);
 }
