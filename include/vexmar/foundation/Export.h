@@ -33,7 +33,8 @@
 //   When inline code of a public header needs an internal, make that
 //   internal a documented public function instead.
 // - A member of an exported class that only the library itself calls (its
-//   parameters are internal types) carries PORT_LOCAL, which keeps it hidden.
+//   parameters are internal types) carries PORT_LOCAL, which keeps it hidden
+//   in the shipped library (the testing variant below exports it).
 // - Tests, benches and fuzz targets that need internals link the testing
 //   variant of the library (target PortabilityTesting, lib-testing/), built
 //   from the same sources with default visibility and the same soname.
@@ -48,5 +49,9 @@
 #  define PORT_LOCAL
 #else
 #  define PORT_API __attribute__((visibility("default")))
-#  define PORT_LOCAL __attribute__((visibility("hidden")))
+#  if defined(PORT_TESTING_VARIANT)
+#    define PORT_LOCAL
+#  else
+#    define PORT_LOCAL __attribute__((visibility("hidden")))
+#  endif
 #endif
