@@ -136,8 +136,13 @@ TEST_F(FAMTest, ActionsOnRealFilesAgainstCallbacks) {
          std::ofstream(fs::path(p).parent_path() / "sibling.txt") << "other bytes";
        },
        0},
+      // Written over in place: a truncating rewrite passes through size 0,
+      // which a comparison made between the two steps rightly reports.
       {"rewritten at the same size", 2,
-       [](FAMTest&, const std::string& p) { std::ofstream(p, std::ios::binary) << "HELLO"; }, 0},
+       [](FAMTest&, const std::string& p) {
+         std::fstream(p, std::ios::binary | std::ios::in | std::ios::out) << "HELLO";
+       },
+       0},
       {"modification time only", 6,
        [](FAMTest&, const std::string& p) {
          fs::last_write_time(p, fs::last_write_time(p) - std::chrono::hours(1));
