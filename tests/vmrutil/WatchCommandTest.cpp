@@ -15,22 +15,14 @@ using testing_vmrutil::DemoRoot;
 // Runs a shell script with $tool set to vmrutil and VEXMAR to the demo
 // installation; gives its exit code and output.
 testing_vmrutil::ToolRun RunScript(const std::string& script) {
-  testing_vmrutil::ToolRun run;
 #ifdef PORT_VMRUTIL
-  const std::string command = "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG VEXMAR='" + DemoRoot() +
-                              "' VMR_MAXLINEWIDTH=400 tool='" PORT_VMRUTIL "' sh -c '" + script +
-                              "' 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testing_vmrutil::RunCommand("env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG VEXMAR='" + DemoRoot() +
+                                     "' VMR_MAXLINEWIDTH=400 tool='" PORT_VMRUTIL "' sh -c '" + script +
+                                     "' 2>&1");
 #else
   (void)script;
+  return testing_vmrutil::ToolRun();
 #endif
-  return run;
 }
 
 class WatchCommandTest : public testing::Test {
