@@ -31,8 +31,12 @@ ManagerSet::Use::~Use() {
 
 ManagerSet::ManagerSet() : current_(makeSnapshot({})) {}
 
+// A retired snapshot gains no reader (holds are taken on the current one
+// under the mutex), so a count seen at 0 stays 0.
 void ManagerSet::retire() {
-  std::erase_if(retired_, [](const std::weak_ptr<const Snapshot>& w) { return w.expired(); });
+  std::erase_if(retired_, [](const std::shared_ptr<const Snapshot>& s) {
+    return s->readers.load(std::memory_order_acquire) == 0;
+  });
   retired_.push_back(current_);
 }
 
@@ -63,10 +67,9 @@ bool ManagerSet::remove(Port_MsgMan* manager) {
     Managers next = now;
     next.erase(next.begin() + (it - now.begin()));
     publish(std::move(next));
-    for (const auto& w : retired_) {
-      auto s = w.lock();
-      if (s && std::find(s->managers.begin(), s->managers.end(), manager) != s->managers.end())
-        holding.push_back(std::move(s));
+    for (const auto& s : retired_) {
+      if (std::find(s->managers.begin(), s->managers.end(), manager) != s->managers.end())
+        holding.push_back(s);
     }
   }
   // Holds are taken under the mutex, so none of `holding` gains a reader

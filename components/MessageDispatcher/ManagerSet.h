@@ -57,13 +57,18 @@ class ManagerSet {
   Use snapshot() const;
 
  private:
-  // Keeps track of the current snapshot before it is replaced (mutex held).
+  // Keeps the current snapshot before it is replaced, and lets go of the
+  // retired ones whose readers have all gone (mutex held).
   void retire();
   void publish(Managers managers);
 
   mutable std::mutex mutex_;
   std::shared_ptr<const Snapshot> current_;
-  std::vector<std::weak_ptr<const Snapshot>> retired_;  // snapshots that may still be read
+  // Replaced snapshots, owned here until their reader count is seen at 0
+  // with an acquire load: that load, not the snapshot's expiry, orders a
+  // reader's last use of a manager before remove() returns. (Seeing a
+  // std::weak_ptr expired carries no such order.)
+  std::vector<std::shared_ptr<const Snapshot>> retired_;
 };
 
 }  // namespace msgdisp
