@@ -207,6 +207,32 @@ TEST(HaltStartup, TableThatCannotBeOpenedGivesAPrivateOne) {
   EXPECT_NE(o.text.find("slot 0"), std::string::npos) << "a private table";
 }
 
+// A table whose pages the system cannot give storage (here a full /dev/shm
+// of the child's own, in a private mount namespace) fails to open, so the
+// process warns and runs on a private table; before, its first write into
+// the table ended it with SIGBUS. Making the namespace needs root.
+TEST(HaltStartup, TableWithoutStorageGivesAPrivateOne) {
+  process_test::ScopedEnv name("VMR_HALT_TABLE", "/vexmar-halt-full");
+  const std::string script = "mount -t tmpfs -o size=4k tmpfs /dev/shm || exit 77; exec " +
+                             HelperArgs({"halt-own"}).text();
+  const std::vector<std::string> words = {"unshare", "-m", "--propagation", "private", "/bin/sh", "-c", script};
+  std::vector<const char*> argv;
+  for (const std::string& w : words) argv.push_back(w.c_str());
+  argv.push_back(nullptr);
+  auto record = std::make_shared<Record>();
+  Process p(20000);
+  p.Run(static_cast<int>(words.size()), argv.data(), CollectInto(record), 0, true, false, false);
+  const int code = p.GetChildRetcode();
+  if (code == 77 || record->text.find("unshare") != std::string::npos) {
+    GTEST_SKIP() << "no private mount namespace here: " << record->text;
+  }
+  EXPECT_EQ(code, 0) << record->text;
+  EXPECT_NE(Flat(record->text).find("The halt table /vexmar-halt-full cannot be opened (error 28"),
+            std::string::npos)
+      << record->text;
+  EXPECT_NE(record->text.find("slot 0"), std::string::npos) << "a private table: " << record->text;
+}
+
 TEST(HaltSignals, PendingUntilCheckHaltTakesIt) {
   OwnTable table;
   const Outcome o = RunHelper({"halt-self"});

@@ -38,6 +38,16 @@ void* OpenSharedBlock(const char* name, std::size_t size, SharedBlockProblem& pr
     close(fd);
     return nullptr;
   }
+  // Every page gets its storage now: a page the system cannot back (a full
+  // /dev/shm) fails the open here instead of ending the process with SIGBUS
+  // at its first write. A file system without the call keeps the old way.
+  if (const int reserved = posix_fallocate(fd, 0, static_cast<off_t>(size));
+      reserved != 0 && reserved != EINVAL && reserved != EOPNOTSUPP) {
+    error = reserved;
+    problem = SharedBlockProblem::Failed;
+    close(fd);
+    return nullptr;
+  }
   void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   const int mapError = errno;
   close(fd);
