@@ -2,9 +2,12 @@
 // English and a German locale (the first byte chooses). A file with bytes
 // from 128 up is refused in English; otherwise the words that hold no blank,
 // tab, quote, carriage return or NUL and do not begin with '#' must survive
-// being written one a line and read back, and unload and load again.
+// being written one a line and read back, and unload and load again. A
+// scratch file the machine refuses (no space, memory or descriptor) skips
+// the input: that is no finding about the library.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 
 #include "platform/Environment.h"
 #include "vexmar/cmdline/CmdFile.h"
+#include "vexmar/files/File.h"
 
 namespace {
 
@@ -25,12 +29,17 @@ std::string TempName(const char* what) {
   return "/tmp/fuzz_cmdfile_" + std::to_string(::getpid()) + "_" + what;
 }
 
+// False when the file could not be written whole, the close included.
 bool WriteBytes(const std::string& name, const std::string& bytes) {
   FILE* f = std::fopen(name.c_str(), "wb");
   if (f == nullptr) return false;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  return true;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
+}
+
+bool MachineRefused(int error) {
+  return error == ENOSPC || error == EDQUOT || error == ENOMEM || error == EMFILE || error == ENFILE ||
+         error == EFBIG;
 }
 
 bool Survives(const char* word) {
@@ -79,7 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(again.load(plain.c_str(), 0) == 1);
   Check(Words(again) == safe);
   const std::string out = TempName("out");
-  Check(again.unload(out.c_str(), 0) == 1);
+  if (again.unload(out.c_str(), 0) != 1) {
+    Check(MachineRefused(Port::File::geterror()));
+    return 0;
+  }
   UT_CMDFILE back;
   Check(back.load(out.c_str(), 1) == 1);
   Check(Words(back) == safe);
