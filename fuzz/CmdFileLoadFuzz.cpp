@@ -3,8 +3,8 @@
 // from 128 up is refused in English; otherwise the words that hold no blank,
 // tab, quote, carriage return or NUL and do not begin with '#' must survive
 // being written one a line and read back, and unload and load again. A
-// scratch file the machine refuses (no space, memory or descriptor) skips
-// the input: that is no finding about the library.
+// scratch file the machine refuses (no space, memory or system-wide
+// descriptor) skips the input: that is no finding about the library.
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,9 +37,10 @@ bool WriteBytes(const std::string& name, const std::string& bytes) {
   return std::fclose(f) == 0 && written;
 }
 
+// The machine's refusals; this process running out of descriptors (EMFILE)
+// would be a leak, and stays a finding.
 bool MachineRefused(int error) {
-  return error == ENOSPC || error == EDQUOT || error == ENOMEM || error == EMFILE || error == ENFILE ||
-         error == EFBIG;
+  return error == ENOSPC || error == EDQUOT || error == ENOMEM || error == ENFILE || error == EFBIG;
 }
 
 bool Survives(const char* word) {

@@ -2,8 +2,8 @@
 // readline, readkey, peek, setfoffset and rewind under sizes drawn from the
 // input, and checks that a dump, encoded or plain, loads back to the same
 // bytes. An input whose scratch files the machine refuses (no space, no
-// memory, no descriptor) is skipped with a note: that is the machine's
-// failure, not the library's.
+// memory, no descriptor left in the system) is skipped with a note: that is
+// the machine's failure, not the library's.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -32,12 +32,13 @@ namespace {
 #define CHECK(condition) ((condition) ? void(0) : Fail(#condition, __LINE__))
 
 // Errors by which the machine, not the library, refuses a scratch file.
+// Running out of this process's descriptors (EMFILE) is not among them: it
+// would be a leak here, and a finding.
 bool MachineRefused(int error) {
   switch (error) {
     case ENOSPC:
     case EDQUOT:
     case ENOMEM:
-    case EMFILE:
     case ENFILE:
     case EFBIG:
       return true;
