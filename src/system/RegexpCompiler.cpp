@@ -260,9 +260,12 @@ void ChooseProbes(RegexpProgram& prog) {
     if (node.kind != RegexpNode::kChar) continue;
     prog.spans.AddAll(node.takes);
     if (node.quantifier == kWordStar || node.quantifier == kWordQuestion) continue;
+    // A character as common as a lower-case letter would stop the search
+    // too often to pay for itself.
     const int c = SingleCharacter(node);
-    if (c >= 0 && Rarity(static_cast<unsigned char>(c)) > bestRarity) {
-      bestRarity = Rarity(static_cast<unsigned char>(c));
+    const int rarity = c >= 0 ? Rarity(static_cast<unsigned char>(c)) : -1;
+    if (rarity > 0 && rarity > bestRarity) {
+      bestRarity = rarity;
       best = c;
     }
   }
