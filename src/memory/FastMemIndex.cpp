@@ -15,9 +15,19 @@ constexpr std::size_t kVacantSlack = 16;
 
 }  // namespace
 
+// The first entry at or above `address`, by a binary search without
+// branches on the data: block addresses come from the heap in no useful
+// order, so an ordinary search would mispredict half of its branches.
 std::size_t FastMemIndex::lowerBound(std::uintptr_t address) const {
-  return static_cast<std::size_t>(std::lower_bound(begins_.begin(), begins_.end(), address) -
-                                  begins_.begin());
+  std::size_t n = begins_.size();
+  if (n == 0) return 0;
+  const std::uintptr_t* base = begins_.data();
+  while (n > 1) {
+    const std::size_t half = n / 2;
+    base = base[half] < address ? base + half : base;
+    n -= half;
+  }
+  return static_cast<std::size_t>(base - begins_.data()) + (*base < address ? 1 : 0);
 }
 
 // Entries never overlap each other, so a new block can overlap (the storage
