@@ -20,7 +20,8 @@ FastMemIndex::FastMemIndex(unsigned long long blockSize)
 }
 
 // The slot a granule's search starts at: the high bits of a multiplicative
-// hash, so that neighbouring granules spread over the table.
+// hash, so that neighbouring granules spread over the table (in neighbouring
+// slots they would form one long cluster).
 std::size_t FastMemIndex::home(std::uintptr_t granule) const {
   return static_cast<std::size_t>((granule * 0x9E3779B97F4A7C15ULL) >> homeShift_);
 }
@@ -64,37 +65,34 @@ void FastMemIndex::resize(std::size_t capacity) {
 }
 
 void FastMemIndex::insert(UT_PORT_FM_BLOCK_HEAD* block) {
-  if ((entries_ + 2) * 2 > slots_.size()) resize(slots_.size() * 2);
-  const std::uintptr_t begin = addressOf(block->memory);
-  const std::uintptr_t first = begin >> granuleShift_;
-  const std::uintptr_t last = (begin + blockSize_ - 1) >> granuleShift_;
-  put(first, block);
-  if (last != first) put(last, block);
+  if ((entries_ + 1) * 2 > slots_.size()) resize(slots_.size() * 2);
+  put(addressOf(block->memory) >> granuleShift_, block);
   ++blocks_;
 }
 
 void FastMemIndex::erase(const UT_PORT_FM_BLOCK_HEAD* block) {
-  const std::uintptr_t begin = addressOf(block->memory);
-  const std::uintptr_t first = begin >> granuleShift_;
-  const std::uintptr_t last = (begin + blockSize_ - 1) >> granuleShift_;
   const std::size_t before = entries_;
-  remove(first, block);
-  if (last != first) remove(last, block);
+  remove(addressOf(block->memory) >> granuleShift_, block);
   if (entries_ == before) return;
   --blocks_;
   // A table much larger than its entries is made smaller again.
   if (slots_.size() > kMinSlots && entries_ * 8 < slots_.size()) resize(slots_.size() / 2);
 }
 
-UT_PORT_FM_BLOCK_HEAD* FastMemIndex::find(const void* p) const {
-  const std::uintptr_t address = addressOf(p);
-  const std::uintptr_t granule = address >> granuleShift_;
+UT_PORT_FM_BLOCK_HEAD* FastMemIndex::findIn(std::uintptr_t granule, std::uintptr_t address) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = home(granule); slots_[i].block != nullptr; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
     if (slot.granule == granule && address - slot.begin < blockSize_) return slot.block;
   }
   return nullptr;
+}
+
+UT_PORT_FM_BLOCK_HEAD* FastMemIndex::find(const void* p) const {
+  const std::uintptr_t address = addressOf(p);
+  const std::uintptr_t granule = address >> granuleShift_;
+  UT_PORT_FM_BLOCK_HEAD* block = findIn(granule, address);
+  return block != nullptr || granule == 0 ? block : findIn(granule - 1, address);
 }
 
 }  // namespace Port::detail

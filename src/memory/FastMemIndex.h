@@ -15,13 +15,13 @@ namespace Port::detail {
 
 // FastMemIndex
 //
-// A hash table over the address space cut into granules: powers of two at
-// least as large as a block, so that a block touches at most two of them
-// and a granule meets only a few blocks. Each block is entered under the
-// granules of its first and its last byte; a look-up checks the blocks of
-// the address's granule. Insertion, removal and look-up take constant time
-// whatever order the heap gives storage in. All blocks have `blockSize`
-// bytes. Used by the pool's one thread at a time.
+// A hash table over the address space cut into granules: the smallest power
+// of two at least as large as a block, so that at most two blocks start in
+// one granule and an address lies in a block that starts in its own granule
+// or in the one before. Each block is entered under the granule it starts
+// in. Insertion, removal and look-up take constant time whatever order the heap gives
+// storage in. All blocks have `blockSize` bytes. Used by the pool's one
+// thread at a time.
 class FastMemIndex {
  public:
   explicit FastMemIndex(unsigned long long blockSize);
@@ -45,6 +45,7 @@ class FastMemIndex {
   };
 
   std::size_t home(std::uintptr_t granule) const;
+  UT_PORT_FM_BLOCK_HEAD* findIn(std::uintptr_t granule, std::uintptr_t address) const;
   void put(std::uintptr_t granule, UT_PORT_FM_BLOCK_HEAD* block);
   void remove(std::uintptr_t granule, const UT_PORT_FM_BLOCK_HEAD* block);
   void resize(std::size_t capacity);
