@@ -26,53 +26,54 @@ std::size_t FastMemIndex::home(std::uintptr_t granule) const {
   return static_cast<std::size_t>((granule * 0x9E3779B97F4A7C15ULL) >> homeShift_);
 }
 
-void FastMemIndex::put(std::uintptr_t granule, UT_PORT_FM_BLOCK_HEAD* block) {
+void FastMemIndex::put(UT_PORT_FM_BLOCK_HEAD* block) {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t i = home(granule);
+  const Slot entry{addressOf(block->memory), block};
+  std::size_t i = homeOf(entry);
   while (slots_[i].block != nullptr) i = (i + 1) & mask;
-  slots_[i] = Slot{granule, addressOf(block->memory), block};
+  slots_[i] = entry;
   ++entries_;
 }
 
 // Removes the entry and moves later entries of the same probe sequence
 // back into the gap, so that every search still reaches its entries.
-void FastMemIndex::remove(std::uintptr_t granule, const UT_PORT_FM_BLOCK_HEAD* block) {
+void FastMemIndex::remove(const UT_PORT_FM_BLOCK_HEAD* block) {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t i = home(granule);
-  while (slots_[i].block != block || slots_[i].granule != granule) {
+  std::size_t i = home(addressOf(block->memory) >> granuleShift_);
+  while (slots_[i].block != block) {
     if (slots_[i].block == nullptr) return;
     i = (i + 1) & mask;
   }
   for (std::size_t j = (i + 1) & mask; slots_[j].block != nullptr; j = (j + 1) & mask) {
     // Entry j may fill the gap at i unless its home lies after i, up to j.
-    const std::size_t k = home(slots_[j].granule);
+    const std::size_t k = homeOf(slots_[j]);
     const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
     if (stays) continue;
     slots_[i] = slots_[j];
     i = j;
   }
-  slots_[i] = Slot{0, 0, nullptr};
+  slots_[i] = Slot{0, nullptr};
   --entries_;
 }
 
 void FastMemIndex::resize(std::size_t capacity) {
-  std::vector<Slot> old(capacity, Slot{0, 0, nullptr});
+  std::vector<Slot> old(capacity, Slot{0, nullptr});
   old.swap(slots_);
   homeShift_ = 64 - static_cast<unsigned int>(std::countr_zero(capacity));
   entries_ = 0;
   for (const Slot& slot : old)
-    if (slot.block != nullptr) put(slot.granule, slot.block);
+    if (slot.block != nullptr) put(slot.block);
 }
 
 void FastMemIndex::insert(UT_PORT_FM_BLOCK_HEAD* block) {
   if ((entries_ + 1) * 2 > slots_.size()) resize(slots_.size() * 2);
-  put(addressOf(block->memory) >> granuleShift_, block);
+  put(block);
   ++blocks_;
 }
 
 void FastMemIndex::erase(const UT_PORT_FM_BLOCK_HEAD* block) {
   const std::size_t before = entries_;
-  remove(addressOf(block->memory) >> granuleShift_, block);
+  remove(block);
   if (entries_ == before) return;
   --blocks_;
   // A table much larger than its entries is made smaller again.
@@ -82,8 +83,9 @@ void FastMemIndex::erase(const UT_PORT_FM_BLOCK_HEAD* block) {
 UT_PORT_FM_BLOCK_HEAD* FastMemIndex::findIn(std::uintptr_t granule, std::uintptr_t address) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = home(granule); slots_[i].block != nullptr; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.granule == granule && address - slot.begin < blockSize_) return slot.block;
+    // Blocks do not overlap: the one that holds the address is the answer,
+    // whichever granule it was entered under.
+    if (address - slots_[i].begin < blockSize_) return slots_[i].block;
   }
   return nullptr;
 }

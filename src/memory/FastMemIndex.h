@@ -38,16 +38,18 @@ class FastMemIndex {
   std::size_t vacantCount() const { return 0; }
 
  private:
+  // A block's storage address beside its head, so that a look-up reads
+  // no head it does not return. The granule is begin >> granuleShift_.
   struct Slot {
-    std::uintptr_t granule;
     std::uintptr_t begin;
     UT_PORT_FM_BLOCK_HEAD* block;  // null: empty
   };
 
   std::size_t home(std::uintptr_t granule) const;
   UT_PORT_FM_BLOCK_HEAD* findIn(std::uintptr_t granule, std::uintptr_t address) const;
-  void put(std::uintptr_t granule, UT_PORT_FM_BLOCK_HEAD* block);
-  void remove(std::uintptr_t granule, const UT_PORT_FM_BLOCK_HEAD* block);
+  std::size_t homeOf(const Slot& slot) const { return home(slot.begin >> granuleShift_); }
+  void put(UT_PORT_FM_BLOCK_HEAD* block);
+  void remove(const UT_PORT_FM_BLOCK_HEAD* block);
   void resize(std::size_t capacity);
 
   std::vector<Slot> slots_;  // a power of two in size, at most half full
