@@ -21,7 +21,8 @@ FastMemIndex::FastMemIndex(unsigned long long blockSize)
 
 // The slot a granule's search starts at: the high bits of a multiplicative
 // hash, so that neighbouring granules spread over the table (in neighbouring
-// slots they would form one long cluster).
+// slots they would form long clusters, which a search for an absent granule
+// walks to the end).
 std::size_t FastMemIndex::home(std::uintptr_t granule) const {
   return static_cast<std::size_t>((granule * 0x9E3779B97F4A7C15ULL) >> homeShift_);
 }
@@ -74,10 +75,7 @@ void FastMemIndex::insert(UT_PORT_FM_BLOCK_HEAD* block) {
 void FastMemIndex::erase(const UT_PORT_FM_BLOCK_HEAD* block) {
   const std::size_t before = entries_;
   remove(block);
-  if (entries_ == before) return;
-  --blocks_;
-  // A table much larger than its entries is made smaller again.
-  if (slots_.size() > kMinSlots && entries_ * 8 < slots_.size()) resize(slots_.size() / 2);
+  if (entries_ != before) --blocks_;
 }
 
 UT_PORT_FM_BLOCK_HEAD* FastMemIndex::findIn(std::uintptr_t granule, std::uintptr_t address) const {

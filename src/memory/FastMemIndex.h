@@ -20,8 +20,10 @@ namespace Port::detail {
 // one granule and an address lies in a block that starts in its own granule
 // or in the one before. Each block is entered under the granule it starts
 // in. Insertion, removal and look-up take constant time whatever order the heap gives
-// storage in. All blocks have `blockSize` bytes. Used by the pool's one
-// thread at a time.
+// storage in. The table keeps the size it grew to (16 bytes a slot, at
+// least twice as many slots as blocks), so that a pool that fills and
+// empties again does not rebuild it each time. All blocks have `blockSize`
+// bytes. Used by the pool's one thread at a time.
 class FastMemIndex {
  public:
   explicit FastMemIndex(unsigned long long blockSize);
