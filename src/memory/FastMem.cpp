@@ -97,6 +97,8 @@ UT_PORT_FM_BLOCK_HEAD* UT_PORT_FASTMEM::newBlock() {
   if (block_size > static_cast<unsigned long long>(PTRDIFF_MAX))
     Port::detail::MemoryManager::OutOfMemory();
   char* memory = new (std::nothrow) char[block_size];
+  if (index_ == nullptr) index_ = new Port::detail::FastMemIndex(block_size);
+  if (memory != nullptr) index_->prefetchFor(memory);
   auto* block = memory != nullptr ? new (std::nothrow) UT_PORT_FM_BLOCK_HEAD : nullptr;
   if (block == nullptr) {
     delete[] memory;
@@ -106,7 +108,6 @@ UT_PORT_FM_BLOCK_HEAD* UT_PORT_FASTMEM::newBlock() {
   storeLink(last, nullptr);
   *block = UT_PORT_FM_BLOCK_HEAD{nullptr, memory, memory, 0, nullptr, last,
                                  static_cast<long long>(elem_size)};
-  if (index_ == nullptr) index_ = new Port::detail::FastMemIndex(block_size);
   index_->insert(block);
   ++blocksWithFree_;
   return block;

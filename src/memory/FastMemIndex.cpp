@@ -66,6 +66,10 @@ void FastMemIndex::resize(std::size_t capacity) {
     if (slot.block != nullptr) put(slot.block);
 }
 
+void FastMemIndex::prefetchFor(const void* memory) const {
+  __builtin_prefetch(&slots_[home(addressOf(memory) >> granuleShift_)], 1);
+}
+
 void FastMemIndex::insert(UT_PORT_FM_BLOCK_HEAD* block) {
   if ((entries_ + 1) * 2 > slots_.size()) resize(slots_.size() * 2);
   put(block);

@@ -29,6 +29,10 @@ class FastMemIndex {
   explicit FastMemIndex(unsigned long long blockSize);
 
   void insert(UT_PORT_FM_BLOCK_HEAD* block);
+
+  // Asks for the table's cache line where a block at `memory` will be
+  // entered, so that other work can go on while it comes.
+  void prefetchFor(const void* memory) const;
   void erase(const UT_PORT_FM_BLOCK_HEAD* block);
 
   // The block whose storage holds `p`, or null.
