@@ -113,9 +113,9 @@ class PORT_API UT_PORT_FASTMEM : public UT_STATOBJ {
   // the front block has an element to give and keeps one after it.
   void* getnewptr() {
     UT_PORT_FM_BLOCK_HEAD* front = blocks;
-    if (front != nullptr && front->free != nullptr) {
+    if (front != nullptr && front->free != nullptr) [[likely]] {
       char* element = static_cast<char*>(front->free);
-      if (element != front->run_last) {
+      if (element != front->run_last) [[likely]] {
         front->free = element + front->run_step;
         ++front->num_used;
         // A run hands out the elements that follow in turn: ask for the one
@@ -188,9 +188,9 @@ class PORT_API UT_PORT_FASTMEM : public UT_STATOBJ {
   void int_free(void* p) {
     UT_PORT_FM_BLOCK_HEAD* front = blocks;
     if (front != nullptr && front->free != nullptr && front->num_used > 1 &&
-        addressOf(p) - addressOf(front->memory) < block_size) {
+        addressOf(p) - addressOf(front->memory) < block_size) [[likely]] {
       const long long gap = static_cast<long long>(addressOf(front->free) - addressOf(p));
-      if (gap == front->run_step) {
+      if (gap == front->run_step) [[likely]] {
         front->free = p;
         --front->num_used;
         return;
