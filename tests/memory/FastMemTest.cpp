@@ -480,6 +480,50 @@ TEST(FastMemIndexTest, ManyBlocksInRandomOrder) {
   }
 }
 
+// Blocks packed end to end, so that one granule of the index holds the
+// starts of two blocks and most blocks reach into the next granule: every
+// byte is found in its block while blocks are entered and removed in a
+// shuffled order and the table grows.
+TEST(FastMemIndexTest, PackedBlocksSharingGranules) {
+  constexpr std::size_t kSize = 24;
+  constexpr int kBlocks = 700;
+  std::vector<char> storage(kSize * kBlocks);
+  std::vector<UT_PORT_FM_BLOCK_HEAD> heads(kBlocks);
+  std::vector<int> order(kBlocks);
+  for (int i = 0; i < kBlocks; ++i) {
+    heads[i].memory = storage.data() + kSize * i;
+    order[i] = i;
+  }
+  std::mt19937 random(11);
+  std::shuffle(order.begin(), order.end(), random);
+  Port::detail::FastMemIndex index(kSize);
+  std::vector<bool> in(kBlocks, false);
+  auto check = [&](const char* when) {
+    for (std::size_t b = 0; b < storage.size(); ++b) {
+      const int slot = static_cast<int>(b / kSize);
+      ASSERT_EQ(index.find(storage.data() + b), in[slot] ? &heads[slot] : nullptr)
+          << when << ", byte " << b;
+    }
+  };
+  for (int i : order) {
+    index.insert(&heads[i]);
+    in[i] = true;
+  }
+  check("all entered");
+  std::shuffle(order.begin(), order.end(), random);
+  for (int k = 0; k < kBlocks / 2; ++k) {
+    index.erase(&heads[order[k]]);
+    in[order[k]] = false;
+  }
+  check("half removed");
+  EXPECT_EQ(index.blockCount(), static_cast<std::size_t>(kBlocks - kBlocks / 2));
+  for (int k = 0; k < kBlocks / 2; k += 2) {
+    index.insert(&heads[order[k]]);
+    in[order[k]] = true;
+  }
+  check("some entered again");
+}
+
 TEST(FastMemTest, ReportUsageListsLivePoolsInOrder) {
   auto first = std::make_unique<UT_PORT_FASTMEM>(16, 4, "ReportFirst");
   auto gone = std::make_unique<UT_PORT_FASTMEM>(16, 4, "ReportGone");
