@@ -19,21 +19,21 @@ namespace Port::detail {
 // of two at least as large as a block, so that at most two blocks start in
 // one granule and an address lies in a block that starts in its own granule
 // or in the one before. Each block is entered under the granule it starts
-// in. Insertion, removal and look-up take constant time whatever order the heap gives
-// storage in. The table keeps the size it grew to (16 bytes a slot, at
-// least twice as many slots as blocks), so that a pool that fills and
-// empties again does not rebuild it each time. All blocks have `blockSize`
-// bytes. Used by the pool's one thread at a time.
+// in. Insertion, removal and look-up take expected constant time whatever
+// order the heap gives storage in. The table keeps the size it grew to (16
+// bytes a slot, at least twice as many slots as blocks), so that a pool
+// that fills and empties again does not rebuild it each time. All blocks
+// have `blockSize` bytes. Used by the pool's one thread at a time.
 class FastMemIndex {
  public:
   explicit FastMemIndex(unsigned long long blockSize);
 
   void insert(UT_PORT_FM_BLOCK_HEAD* block);
+  void erase(const UT_PORT_FM_BLOCK_HEAD* block);
 
   // Asks for the table's cache line where a block at `memory` will be
   // entered, so that other work can go on while it comes.
   void prefetchFor(const void* memory) const;
-  void erase(const UT_PORT_FM_BLOCK_HEAD* block);
 
   // The block whose storage holds `p`, or null.
   UT_PORT_FM_BLOCK_HEAD* find(const void* p) const;
@@ -61,7 +61,7 @@ class FastMemIndex {
   std::vector<Slot> slots_;  // a power of two in size, at most half full
   std::size_t entries_ = 0;
   std::size_t blocks_ = 0;
-  unsigned int homeShift_ = 64;
+  unsigned int homeShift_ = 63;  // 64 - log2(slots), set with the table
   unsigned int granuleShift_;
   unsigned long long blockSize_;
 };
