@@ -88,6 +88,35 @@ TEST(ThrMutex, DetectsRelockAndForeignUnlock) {
   delete nested;
 }
 
+// Waiters that spun out and sleep while the holder keeps the mutex: each
+// release wakes the next one, also when the releasing thread takes the mutex
+// again before the woken waiter gets to it.
+TEST(ThrMutex, EverySleepingWaiterGetsTheMutex) {
+  constexpr int kWaiters = 6;
+  Port_ThrMutex mutex;
+  ASSERT_EQ(mutex.lock(), Port::Thread::kSuccess);
+  std::atomic<int> waiting{0};
+  std::atomic<int> through{0};
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < kWaiters; ++i) {
+    waiters.emplace_back([&] {
+      waiting.fetch_add(1);
+      EXPECT_EQ(mutex.lock(), Port::Thread::kSuccess);
+      through.fetch_add(1);
+      EXPECT_EQ(mutex.unlock(), Port::Thread::kSuccess);
+    });
+  }
+  while (waiting.load() < kWaiters) std::this_thread::yield();
+  for (int i = 0; i < 1000; ++i) std::this_thread::yield();  // time to fall asleep
+  EXPECT_EQ(through.load(), 0) << "a waiter got the mutex while it was held";
+  ASSERT_EQ(mutex.unlock(), Port::Thread::kSuccess);
+  for (int i = 0; i < 200; ++i) {
+    Port::ThrGuard<Port_ThrMutex> again(&mutex);
+  }
+  for (std::thread& t : waiters) t.join();  // a lost wake-up hangs here
+  EXPECT_EQ(through.load(), kWaiters);
+}
+
 TEST(ThrRecursiveLock, OwnerRelocksAndOthersWaitForTheLastUnlock) {
   Port_ThrRecursiveLock lock;
   ASSERT_EQ(lock.lock(), Port::Thread::kSuccess);
