@@ -51,6 +51,30 @@ struct Exclusion {
   }
 };
 
+// The owner checks of every lock rest on it: stable on a thread, distinct
+// among threads alive at the same time.
+TEST(CurrentThreadTag, IsStableOnAThreadAndDistinctAmongLiveThreads) {
+  constexpr int kThreads = 4;
+  const void* const mine = Port::Thread::CurrentThreadTag();
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(Port::Thread::CurrentThreadTag(), mine);
+  std::barrier allAlive(kThreads);
+  std::vector<const void*> tags(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      tags[i] = Port::Thread::CurrentThreadTag();
+      allAlive.arrive_and_wait();  // no thread ends before all have read theirs
+      EXPECT_EQ(Port::Thread::CurrentThreadTag(), tags[i]);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  std::set<const void*> distinct(tags.begin(), tags.end());
+  distinct.insert(mine);
+  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kThreads + 1));
+  EXPECT_EQ(distinct.count(nullptr), 0u);
+}
+
 TEST(ThrMutex, ExcludesUnderContention) {
   Port_ThrMutex mutex;
   Exclusion x;
