@@ -113,7 +113,9 @@ class PORT_API Port_ThrException : public std::exception {
 // unlock() by a thread that does not hold it gives kNotOwner and changes
 // nothing. Any thread may call it. Destroying a mutex that the calling thread
 // holds releases it first; destroying one that another thread holds or waits
-// for is the caller's fault. Not copyable.
+// for is the caller's fault. Not copyable. Taking a free mutex and releasing
+// one that no thread waits for are inline, one atomic operation each; a
+// waiter spins briefly and then sleeps until it is woken.
 class PORT_API Port_ThrMutex {
  public:
   Port_ThrMutex();
