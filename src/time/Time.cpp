@@ -23,12 +23,27 @@ namespace Port::detail {
 
 Port_ThrMutex& TimeLock() { return Lock(); }
 
-Port_TimeTsd& TimeRecord() {
-  static Port_ThrThreadData<Port_TimeTsd*> records;
-  return *records.get();
+}  // namespace Port::detail
+
+namespace {
+
+// The calling thread's record beside its thread data, so that a look-up is
+// one load of static thread storage (the library is loaded with the program,
+// not unloaded). The record's destructor clears it when the thread ends.
+__attribute__((tls_model("initial-exec"))) thread_local Port_TimeTsd* tRecord = nullptr;
+
+}  // namespace
+
+Port_TimeTsd::~Port_TimeTsd() {
+  if (tRecord == this) tRecord = nullptr;
 }
 
-}  // namespace Port::detail
+Port_TimeTsd& Port::detail::TimeRecord() {
+  if (tRecord != nullptr) return *tRecord;
+  static Port_ThrThreadData<Port_TimeTsd*> records;
+  tRecord = records.get();
+  return *tRecord;
+}
 
 namespace {
 
