@@ -15,6 +15,7 @@
 
 #include "foundation/AsciiRuns.h"
 #include "messages/MsgLineWriter.h"
+#include "messages/MsgNarrowFormat.h"
 #include "platform/Environment.h"
 #include "platform/MessageBox.h"
 #include "vexmar/env/Env.h"
@@ -371,6 +372,68 @@ class LineArray {
   int count_;
 };
 
+
+// The types the narrow road writes: no trailer, no place, no folding.
+bool narrowType(MsgType type) {
+  return type == Port_MsgMan::MsgError || type == Port_MsgMan::MsgWarning ||
+         type == Port_MsgMan::MsgInfo || type == Port_MsgMan::MsgStatus ||
+         type == Port_MsgMan::MsgDebug;
+}
+
+bool appendAsciiNarrow(std::string& out, const char* text) {
+  const std::size_t length = std::strlen(text);
+  if (Port::detail::AsciiRunLength(text, text + length) != length) return false;
+  out.append(text, length);
+  return true;
+}
+
+// headerLine's part before the text of a plain message, narrow; false when
+// the header word or the module is not ASCII.
+bool narrowHeader(std::string& out, MsgType type, const char* module, int num, bool noHeader) {
+  if (type == Port_MsgMan::MsgStatus) return true;
+  if (const wchar_t* header = Port_MsgDispatcher::getMsgHeader(type)) {
+    const std::size_t n = std::wcslen(header);
+    if (!Port::detail::AllAscii(header, n)) return false;
+    const std::size_t at = out.size();
+    out.resize(at + n);
+    Port::detail::NarrowAscii(out.data() + at, header, n);
+  }
+  if (type != Port_MsgMan::MsgDebug && !noHeader) {
+    out.push_back(':');
+    if (!appendAsciiNarrow(out, module != nullptr ? module : "Unknown")) return false;
+    if (num != 0) {
+      out.push_back(':');
+      out += std::to_string(num);
+    }
+  }
+  out += " - ";
+  return true;
+}
+
+// Whether the broken lines of a plain message, written with their line
+// ends, are the text itself: printable ASCII and line feeds only (so that
+// cleaning changes nothing), no line longer than `width` (0: any width) and
+// none made of blanks alone (output() ends such a line once more).
+bool writesAsItIs(const std::string& text, std::size_t width) {
+  std::size_t begin = 0;
+  bool blanks = true;
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i <= n; ++i) {
+    const unsigned char c = i < n ? static_cast<unsigned char>(text[i]) : '\n';
+    if (c == '\n') {
+      const std::size_t length = i - begin;
+      if ((width != 0 && length > width) || (length != 0 && blanks)) return false;
+      begin = i + 1;
+      blanks = true;
+    } else if (c < 0x20 || c >= 0x7F) {
+      return false;
+    } else if (c != ' ') {
+      blanks = false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace Port::detail {
@@ -425,33 +488,25 @@ Port_MsgManDefaultImp::~Port_MsgManDefaultImp() { delete[] name_; }
 // Settings.
 
 void Port_MsgManDefaultImp::setClean(unsigned char clean) {
-  Guard guard(cleanLock_);
-  clean_ = clean;
+  clean_.store(clean, std::memory_order_release);
 }
 
-unsigned char Port_MsgManDefaultImp::getClean() const {
-  Guard guard(cleanLock_);
-  return clean_;
-}
+unsigned char Port_MsgManDefaultImp::getClean() const { return clean_.load(std::memory_order_acquire); }
 
 void Port_MsgManDefaultImp::setAbortFlag(unsigned char flag) {
-  Guard guard(abortLock_);
-  abortFlag_ = flag;
+  abortFlag_.store(flag, std::memory_order_release);
 }
 
 unsigned char Port_MsgManDefaultImp::getAbortFlag() const {
-  Guard guard(abortLock_);
-  return abortFlag_;
+  return abortFlag_.load(std::memory_order_acquire);
 }
 
 void Port_MsgManDefaultImp::setMaxLineWidth(int width) {
-  Guard guard(widthLock_);
-  maxLineWidth_ = width;
+  maxLineWidth_.store(width, std::memory_order_release);
 }
 
 int Port_MsgManDefaultImp::getMaxLineWidth() const {
-  Guard guard(widthLock_);
-  return maxLineWidth_;
+  return maxLineWidth_.load(std::memory_order_acquire);
 }
 
 void Port_MsgManDefaultImp::enable() {
@@ -573,9 +628,64 @@ void Port_MsgManDefaultImp::issue(MsgType type, const char* module, const char* 
                                   const char* revision, const char* fmt, va_list args) {
   const Port_Message* message = Port_MsgDispatcher::lookupMsg(module, fmt);
   const int num = message != nullptr ? message->getMsgNum() : 0;
+  if (issueNarrow(type, module, num, fmt, message, args)) return;
   std::unique_ptr<wchar_t[]> text(Port_MsgDispatcher::parseMsgVa(fmt, message, args));
   setAbortFlag(Port::detail::IsFatalType(type) ? 1 : 0);
   owner_->msgMessage(type, text.get(), num, module, file, line, revision);
+}
+
+// msgMessage of a plain message, built narrow from the format: the same
+// header line, count, write and flush, when this is exactly a default
+// manager (none of the operations that msgMessage calls back is replaced)
+// and the connected component formats the text as ASCII. The source form,
+// trailers and the cleaning of internal and fatal messages stay with the
+// general road.
+bool Port_MsgManDefaultImp::issueNarrow(MsgType type, const char* module, int num, const char* fmt,
+                                        const Port_Message* message, va_list args) {
+  if (!narrowType(type) || typeid(*owner_) != typeid(Port_MsgManDefault)) return false;
+  Port::detail::MsgNarrowFormat* format = Port::detail::ConnectedMsgNarrowFormat();
+  if (format == nullptr) return false;
+  if (!isMsgOn(type)) {
+    setAbortFlag(0);
+    return true;  // neither written nor counted
+  }
+  const bool source = Port::platform::isEnvironmentVariableSet(kSourceSwitch);
+  if (source && (type == Port_MsgMan::MsgError || type == Port_MsgMan::MsgWarning))
+    return false;  // the source form
+  ScratchText<std::string> line;
+  if (!narrowHeader(*line, type, module, num, noHeader_) || !format->formatAscii(*line, fmt, message, args))
+    return false;
+  setAbortFlag(0);
+  countMessage(type);
+  writeNarrow(type, *line);
+  return true;
+}
+
+void Port_MsgManDefaultImp::writeNarrow(MsgType type, const std::string& line) {
+  if (enabled_.load(std::memory_order_acquire) != 0) {
+    FILE* stream =
+        (type == Port_MsgMan::MsgStatus || type == Port_MsgMan::MsgDebug) ? stdout : stderr;
+    const int width = getMaxLineWidth();
+    const std::string* bytes = &line;
+    ScratchText<std::string> broken;
+    if (!writesAsItIs(line, width > 0 ? static_cast<std::size_t>(width) : 0)) {
+      // Lines to break or characters to clean: the general writer over the
+      // same text, widened (it is ASCII).
+      ScratchText<std::wstring> wide;
+      wide->resize(line.size());
+      Port::detail::WidenAscii(wide->data(), line.data(), line.size());
+      std::wstring copy;
+      const wchar_t* cleaned = cleanedText(type, getClean(), wide->c_str(), copy);
+      Port::detail::AppendBrokenLines(*broken, type, cleaned, width, lineIndent(type));
+      bytes = &*broken;
+    }
+    Guard guard(outputLock_);
+    if (enabled_.load(std::memory_order_acquire) != 0 && !bytes->empty())
+      std::fwrite(bytes->data(), 1, bytes->size(), stream);
+  }
+  // writeDirect's flush of its stream and then flush(): both streams.
+  std::fflush(stdout);
+  std::fflush(stderr);
 }
 
 void Port_MsgManDefaultImp::issueByNum(MsgType type, const char* module, const char* file, int line,
@@ -608,18 +718,13 @@ PORT_MSGMAN_ISSUE(msgDebug, MsgDebug)
 // Counters.
 
 int Port_MsgManDefaultImp::count(Counter which) const {
-  Guard guard(counterLocks_[which]);
-  return counters_[which];
+  return counters_[which].load(std::memory_order_acquire);
 }
 
-void Port_MsgManDefaultImp::reset(Counter which) {
-  Guard guard(counterLocks_[which]);
-  counters_[which] = 0;
-}
+void Port_MsgManDefaultImp::reset(Counter which) { counters_[which].store(0, std::memory_order_release); }
 
 void Port_MsgManDefaultImp::increment(Counter which) {
-  Guard guard(counterLocks_[which]);
-  ++counters_[which];
+  counters_[which].fetch_add(1, std::memory_order_acq_rel);
 }
 
 void Port_MsgManDefaultImp::countMessage(MsgType type) {
