@@ -405,6 +405,17 @@ bool appendAsciiRun(std::string& out, const C* begin, const C* end) {
   return (any & ~0x7Fu) == 0;
 }
 
+bool appendAsciiRun(std::string& out, const char* begin, const char* end) {
+  const std::size_t n = static_cast<std::size_t>(end - begin);
+  if (Port::detail::AsciiRunLength(begin, end) != n) return false;
+  out.append(begin, n);
+  return true;
+}
+
+bool appendAsciiString(std::string& out, const char* text) {
+  return appendAsciiRun(out, text, text + std::strlen(text));
+}
+
 template <class C>
 bool appendAsciiString(std::string& out, const C* text) {
   const C* end = text;

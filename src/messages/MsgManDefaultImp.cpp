@@ -1,5 +1,6 @@
 #include "messages/MsgManDefaultImp.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -410,28 +411,46 @@ bool narrowHeader(std::string& out, MsgType type, const char* module, int num, b
   return true;
 }
 
+// Whether every character is printable ASCII or a line feed.
+bool printableOrFeed(const char* text, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Signed compares: the bytes from 0x80 up are negative, so below ' '.
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i tilde = _mm_set1_epi8('~');
+  const __m128i feed = _mm_set1_epi8('\n');
+  __m128i bad = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpgt_epi8(v, tilde));
+    bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_cmpeq_epi8(v, feed), outside));
+  }
+  if (_mm_movemask_epi8(bad) != 0) return false;
+#endif
+  for (; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c != '\n' && (c < 0x20 || c >= 0x7F)) return false;
+  }
+  return true;
+}
+
 // Whether the broken lines of a plain message, written with their line
 // ends, are the text itself: printable ASCII and line feeds only (so that
 // cleaning changes nothing), no line longer than `width` (0: any width) and
 // none made of blanks alone (output() ends such a line once more).
 bool writesAsItIs(const std::string& text, std::size_t width) {
-  std::size_t begin = 0;
-  bool blanks = true;
-  const std::size_t n = text.size();
-  for (std::size_t i = 0; i <= n; ++i) {
-    const unsigned char c = i < n ? static_cast<unsigned char>(text[i]) : '\n';
-    if (c == '\n') {
-      const std::size_t length = i - begin;
-      if ((width != 0 && length > width) || (length != 0 && blanks)) return false;
-      begin = i + 1;
-      blanks = true;
-    } else if (c < 0x20 || c >= 0x7F) {
-      return false;
-    } else if (c != ' ') {
-      blanks = false;
-    }
+  if (!printableOrFeed(text.data(), text.size())) return false;
+  const char* line = text.data();
+  const char* const end = line + text.size();
+  for (;;) {
+    const char* feed = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+    const char* stop = feed != nullptr ? feed : end;
+    const std::size_t length = static_cast<std::size_t>(stop - line);
+    if (width != 0 && length > width) return false;
+    if (length != 0 && std::find_if(line, stop, [](char c) { return c != ' '; }) == stop) return false;
+    if (feed == nullptr) return true;
+    line = feed + 1;
   }
-  return true;
 }
 
 }  // namespace
