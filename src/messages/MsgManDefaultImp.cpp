@@ -701,8 +701,13 @@ void Port_MsgManDefaultImp::writeNarrow(MsgType type, const std::string& line) {
     Guard guard(outputLock_);
     if (enabled_.load(std::memory_order_acquire) != 0 && !bytes->empty())
       std::fwrite(bytes->data(), 1, bytes->size(), stream);
+    // writeDirect's flush of its stream and then flush(): both streams,
+    // while the lock is held, so that the threads that issue meet at the
+    // output lock only and never queue for a stream's own lock.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return;
   }
-  // writeDirect's flush of its stream and then flush(): both streams.
   std::fflush(stdout);
   std::fflush(stderr);
 }
