@@ -36,6 +36,31 @@ class Owner {
   std::atomic<std::thread::id> id_{};
 };
 
+// A short pause of a thread that waits for a lock to be given back.
+inline void cpuPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Tries to take `mutex` for a few microseconds before the caller sleeps on
+// it: the library's mutexes are held for a moment (a counter, one write),
+// and putting a thread to sleep and waking it costs more than that moment,
+// so threads that meet at a mutex would otherwise spend their time in the
+// scheduler. The waits between tries grow, so that spinning threads leave
+// the holder's cache line alone.
+template <class Mutex>
+bool spinToLock(Mutex& mutex) {
+  constexpr int kTries = 24;
+  int pauses = 1;
+  for (int i = 0; i < kTries; ++i) {
+    if (mutex.try_lock()) return true;
+    for (int p = 0; p < pauses; ++p) cpuPause();
+    if (pauses < 64) pauses *= 2;
+  }
+  return false;
+}
+
 }  // namespace
 
 class ThrMutexImp {
@@ -47,7 +72,7 @@ class ThrMutexImp {
   Error lock() {
     if (owner_.isCaller()) return Port::Thread::kWouldDeadlock;
     try {
-      mutex_.lock();
+      if (!spinToLock(mutex_)) mutex_.lock();
     } catch (const std::system_error& e) {
       return ErrorOf(e);
     }
