@@ -31,6 +31,8 @@ class Owner {
   bool isCaller() const noexcept { return id_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
   void setCaller() noexcept { id_.store(std::this_thread::get_id(), std::memory_order_relaxed); }
   void clear() noexcept { id_.store(std::thread::id(), std::memory_order_relaxed); }
+  // Whether some thread holds the lock, as far as this thread can see now.
+  bool held() const noexcept { return id_.load(std::memory_order_relaxed) != std::thread::id(); }
 
  private:
   std::atomic<std::thread::id> id_{};
@@ -47,16 +49,14 @@ inline void cpuPause() {
 // it: the library's mutexes are held for a moment (a counter, one write),
 // and putting a thread to sleep and waking it costs more than that moment,
 // so threads that meet at a mutex would otherwise spend their time in the
-// scheduler. The waits between tries grow, so that spinning threads leave
-// the holder's cache line alone.
+// scheduler. A try is made only when `owner` shows the lock free, so that
+// waiting threads read the holder's cache line instead of writing it.
 template <class Mutex>
-bool spinToLock(Mutex& mutex) {
-  constexpr int kTries = 24;
-  int pauses = 1;
-  for (int i = 0; i < kTries; ++i) {
-    if (mutex.try_lock()) return true;
-    for (int p = 0; p < pauses; ++p) cpuPause();
-    if (pauses < 64) pauses *= 2;
+bool spinToLock(Mutex& mutex, const Owner& owner) {
+  constexpr int kLooks = 200;  // about 5 microseconds
+  for (int i = 0; i < kLooks; ++i) {
+    if (!owner.held() && mutex.try_lock()) return true;
+    cpuPause();
   }
   return false;
 }
@@ -72,7 +72,7 @@ class ThrMutexImp {
   Error lock() {
     if (owner_.isCaller()) return Port::Thread::kWouldDeadlock;
     try {
-      if (!spinToLock(mutex_)) mutex_.lock();
+      if (!spinToLock(mutex_, owner_)) mutex_.lock();
     } catch (const std::system_error& e) {
       return ErrorOf(e);
     }

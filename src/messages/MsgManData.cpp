@@ -116,9 +116,10 @@ namespace {
 
 // The block a thread keeps for its next record, and whether the thread
 // still keeps one: trivial per-thread values, readable to the thread's end,
-// while the keeper that frees the block is destroyed with the thread.
-thread_local void* tSpareRecord = nullptr;
-thread_local bool tSpareKept = true;
+// while the keeper that frees the block is destroyed with the thread. In the
+// static TLS block, so that a record costs no look-up of them.
+__attribute__((tls_model("initial-exec"))) thread_local void* tSpareRecord = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local bool tSpareKept = true;
 
 struct SpareRecordKeeper {
   bool made = false;
@@ -128,7 +129,7 @@ struct SpareRecordKeeper {
     tSpareRecord = nullptr;
   }
 };
-thread_local SpareRecordKeeper tSpareKeeper;
+__attribute__((tls_model("initial-exec"))) thread_local SpareRecordKeeper tSpareKeeper;
 
 }  // namespace
 

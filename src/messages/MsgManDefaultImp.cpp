@@ -17,6 +17,7 @@
 #include "foundation/AsciiRuns.h"
 #include "messages/MsgLineWriter.h"
 #include "messages/MsgNarrowFormat.h"
+#include "platform/ConsoleWrite.h"
 #include "platform/Environment.h"
 #include "platform/MessageBox.h"
 #include "vexmar/env/Env.h"
@@ -350,7 +351,9 @@ class ScratchText {
     bool inUse = false;
   };
   static Slot& slot() {
-    thread_local Slot s;
+    // In the static TLS block: no look-up through __tls_get_addr at each
+    // message (the library is loaded with the program, or early enough).
+    __attribute__((tls_model("initial-exec"))) thread_local Slot s;
     return s;
   }
   Slot& slot_;
@@ -424,6 +427,12 @@ bool printableOrFeed(const char* text, std::size_t n) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
     const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpgt_epi8(v, tilde));
     bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_cmpeq_epi8(v, feed), outside));
+  }
+  if (i != n && n >= 16) {  // the last bytes, in one step overlapping the ones seen
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n - 16));
+    const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpgt_epi8(v, tilde));
+    bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_cmpeq_epi8(v, feed), outside));
+    i = n;
   }
   if (_mm_movemask_epi8(bad) != 0) return false;
 #endif
@@ -681,32 +690,39 @@ bool Port_MsgManDefaultImp::issueNarrow(MsgType type, const char* module, int nu
 }
 
 void Port_MsgManDefaultImp::writeNarrow(MsgType type, const std::string& line) {
-  if (enabled_.load(std::memory_order_acquire) != 0) {
-    FILE* stream =
-        (type == Port_MsgMan::MsgStatus || type == Port_MsgMan::MsgDebug) ? stdout : stderr;
-    const int width = getMaxLineWidth();
-    const std::string* bytes = &line;
-    ScratchText<std::string> broken;
-    if (!writesAsItIs(line, width > 0 ? static_cast<std::size_t>(width) : 0)) {
-      // Lines to break or characters to clean: the general writer over the
-      // same text, widened (it is ASCII).
-      ScratchText<std::wstring> wide;
-      wide->resize(line.size());
-      Port::detail::WidenAscii(wide->data(), line.data(), line.size());
-      std::wstring copy;
-      const wchar_t* cleaned = cleanedText(type, getClean(), wide->c_str(), copy);
-      Port::detail::AppendBrokenLines(*broken, type, cleaned, width, lineIndent(type));
-      bytes = &*broken;
-    }
-    Guard guard(outputLock_);
-    if (enabled_.load(std::memory_order_acquire) != 0 && !bytes->empty())
-      std::fwrite(bytes->data(), 1, bytes->size(), stream);
-    // writeDirect's flush of its stream and then flush(): both streams,
-    // while the lock is held, so that the threads that issue meet at the
-    // output lock only and never queue for a stream's own lock.
-    std::fflush(stdout);
-    std::fflush(stderr);
+  if (enabled_.load(std::memory_order_acquire) == 0) {
+    flush();
     return;
+  }
+  const int width = getMaxLineWidth();
+  if (writesAsItIs(line, width > 0 ? static_cast<std::size_t>(width) : 0)) {
+    writeLocked(type, line);
+    return;
+  }
+  // Lines to break or characters to clean: the general writer over the
+  // same text, widened (it is ASCII).
+  ScratchText<std::wstring> wide;
+  wide->resize(line.size());
+  Port::detail::WidenAscii(wide->data(), line.data(), line.size());
+  std::wstring copy;
+  const wchar_t* cleaned = cleanedText(type, getClean(), wide->c_str(), copy);
+  std::string broken;
+  Port::detail::AppendBrokenLines(broken, type, cleaned, width, lineIndent(type));
+  writeLocked(type, broken);
+}
+
+// The one write of a finished message and the flushes that follow it
+// (writeDirect's of its stream, then flush()), all under the output lock,
+// so that the issuing threads meet at that lock only, never at a stream's.
+void Port_MsgManDefaultImp::writeLocked(MsgType type, const std::string& bytes) {
+  FILE* stream =
+      (type == Port_MsgMan::MsgStatus || type == Port_MsgMan::MsgDebug) ? stdout : stderr;
+  Guard guard(outputLock_);
+  if (enabled_.load(std::memory_order_acquire) != 0 && !bytes.empty()) {
+    // What the stream holds goes first; then the text in one system call.
+    std::fflush(stream);
+    if (!Port::platform::writeToStreamDescriptor(stream, bytes.data(), bytes.size()))
+      std::fwrite(bytes.data(), 1, bytes.size(), stream);
   }
   std::fflush(stdout);
   std::fflush(stderr);

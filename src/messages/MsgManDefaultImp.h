@@ -161,6 +161,7 @@ class Port_MsgManDefaultImp {
                    const Port_Message* message, va_list args);
   // writeDirect for a finished narrow header line of a plain message.
   void writeNarrow(MsgType type, const std::string& line);
+  void writeLocked(MsgType type, const std::string& bytes);
 
   Port_MsgManDefault* owner_;
   char* name_;
