@@ -2,7 +2,10 @@
 // general road (wide text, msgFormat and output) over the same messages:
 // the bytes on both streams and the counts must be the same.
 #include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "DispatcherTestSupport.h"
 #include "messages/MsgNarrowFormat.h"
@@ -162,6 +165,59 @@ TEST_F(NarrowRoadTest, SwitchedOffAndDisabledManagersAsOnTheGeneralRoad) {
     EXPECT_EQ(a.counted, disable ? 1 : 0) << disable;
     EXPECT_EQ(a.counted, b.counted) << disable;
   }
+}
+
+// Threads issuing at once through one manager: every message's lines stay
+// together (a short one whole, a broken one as its three lines), and each
+// thread's messages come out in the order it issued them.
+TEST_F(NarrowRoadTest, MessagesOfThreadsNeitherInterleaveNorChangeOrder) {
+  constexpr int kThreads = 4;
+  constexpr int kMessages = 200;
+  Port_MsgManDefault manager("threads");
+  manager.setMaxLineWidth(40);
+  testing::internal::CaptureStderr();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&manager, t] {
+      for (int i = 0; i < kMessages; ++i) {
+        if (i % 2 == 0)
+          record().issueMsgManError(&manager, "t%d m%d short\n", t, i);
+        else
+          record().issueMsgManError(&manager, "t%d m%d %s\n", t, i,
+                                    "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll");
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  std::istringstream in(testing::internal::GetCapturedStderr());
+  EXPECT_EQ(manager.getErrCount(), kThreads * kMessages);
+  std::vector<int> next(kThreads, 0);
+  std::string line;
+  int messages = 0;
+  while (std::getline(in, line)) {
+    int t = -1, i = -1;
+    ASSERT_EQ(std::sscanf(line.c_str(), "ERROR:Portability - t%d m%d", &t, &i), 2) << line;
+    ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+    ASSERT_EQ(i, next[t]) << "thread " << t << " out of order: " << line;
+    ++next[t];
+    ++messages;
+    if (i % 2 == 0) {
+      EXPECT_EQ(line, "ERROR:Portability - t" + std::to_string(t) + " m" + std::to_string(i) + " short");
+      continue;
+    }
+    // The continuation lines, indented, until the words run out.
+    std::string joined = line;
+    const std::string words = " aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll";
+    const std::string whole = "ERROR:Portability - t" + std::to_string(t) + " m" + std::to_string(i) + words;
+    while (joined.size() < whole.size()) {
+      std::string more;
+      ASSERT_TRUE(std::getline(in, more)) << joined;
+      ASSERT_EQ(more.rfind("   ", 0), 0u) << joined << " | " << more;
+      joined += " " + more.substr(3);
+    }
+    EXPECT_EQ(joined, whole);
+  }
+  EXPECT_EQ(messages, kThreads * kMessages);
 }
 
 }  // namespace
