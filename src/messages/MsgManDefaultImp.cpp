@@ -508,7 +508,7 @@ Port_MsgManDefaultImp::Port_MsgManDefaultImp(Port_MsgManDefault* owner, const ch
       counters_{},
       enabled_(1),
       noHeader_(Port::platform::isEnvironmentVariableSet(kNoHeaderSwitch)) {
-  for (MsgType type : kSwitchableTypes) typeSwitches_.try_emplace(type, true);
+  for (MsgType type : kSwitchableTypes) switchOfType_[type] = &typeSwitches_.try_emplace(type, true).first->second;
 }
 
 Port_MsgManDefaultImp::~Port_MsgManDefaultImp() { delete[] name_; }
@@ -717,15 +717,17 @@ void Port_MsgManDefaultImp::writeNarrow(MsgType type, const std::string& line) {
 void Port_MsgManDefaultImp::writeLocked(MsgType type, const std::string& bytes) {
   FILE* stream =
       (type == Port_MsgMan::MsgStatus || type == Port_MsgMan::MsgDebug) ? stdout : stderr;
+  FILE* other = stream == stdout ? stderr : stdout;
   Guard guard(outputLock_);
-  if (enabled_.load(std::memory_order_acquire) != 0 && !bytes.empty()) {
-    // What the stream holds goes first; then the text in one system call.
+  // What the stream holds goes first; then the text in one system call,
+  // past the stream's buffer, so that the stream is flushed after it too.
+  std::fflush(stream);
+  if (enabled_.load(std::memory_order_acquire) != 0 && !bytes.empty() &&
+      !Port::platform::writeToStreamDescriptor(stream, bytes.data(), bytes.size())) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
     std::fflush(stream);
-    if (!Port::platform::writeToStreamDescriptor(stream, bytes.data(), bytes.size()))
-      std::fwrite(bytes.data(), 1, bytes.size(), stream);
   }
-  std::fflush(stdout);
-  std::fflush(stderr);
+  std::fflush(other);
 }
 
 void Port_MsgManDefaultImp::issueByNum(MsgType type, const char* module, const char* file, int line,
@@ -826,6 +828,7 @@ void Port_MsgManDefaultImp::turnOnMsg(MsgType type) {
 
 bool Port_MsgManDefaultImp::isMsgOn(MsgType type) const {
   if (Port::detail::IsFatalType(type)) return true;
-  auto entry = typeSwitches_.find(type);
-  return entry != typeSwitches_.end() && entry->second.load(std::memory_order_acquire);
+  if (!isMessageType(type)) return false;
+  const std::atomic<bool>* entry = switchOfType_[type];
+  return entry != nullptr && entry->load(std::memory_order_acquire);
 }

@@ -181,4 +181,7 @@ class Port_MsgManDefaultImp {
   // The switchable types; fatal and user fatal have no entry. The set of
   // entries is fixed at construction, so only the flags change, atomically.
   std::map<MsgType, std::atomic<bool>> typeSwitches_;
+  // The entries of typeSwitches_ by type (0 to 8), null for the types
+  // without one: isMsgOn is asked at every message.
+  std::atomic<bool>* switchOfType_[9] = {};
 };
