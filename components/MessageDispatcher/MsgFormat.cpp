@@ -443,10 +443,12 @@ bool formatAscii(std::string& out, const C* text, va_list args) {
   const C* p = text;
   while (*p != 0) {
     const C* run = p;
-    if constexpr (sizeof(C) == 1)
-      p += std::strcspn(p, "%");
-    else
+    if constexpr (sizeof(C) == 1) {
+      const char* percent = std::strchr(p, '%');  // faster than strcspn for one character
+      p = percent != nullptr ? percent : p + std::strlen(p);
+    } else {
       while (*p != 0 && *p != '%') ++p;
+    }
     if (!appendAsciiRun(out, run, p)) break;
     if (*p == 0) return true;
     ++p;
