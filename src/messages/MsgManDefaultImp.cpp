@@ -384,33 +384,39 @@ bool narrowType(MsgType type) {
          type == Port_MsgMan::MsgDebug;
 }
 
-bool appendAsciiNarrow(std::string& out, const char* text) {
-  const std::size_t length = std::strlen(text);
-  if (Port::detail::AsciiRunLength(text, text + length) != length) return false;
-  out.append(text, length);
-  return true;
+// Copies the ASCII text `text` (wide or narrow) narrowed into [to, end) and
+// returns the end of the copy; null at any other character or when it does
+// not fit. A header word or a module name: one plain pass beats the set-up
+// of the wide-step helpers for such short texts.
+template <class C>
+char* copyShortAscii(char* to, char* end, const C* text) {
+  unsigned int any = 0;
+  for (; *text != 0; ++text) {
+    if (to == end) return nullptr;
+    any |= static_cast<unsigned int>(*text);
+    *to++ = static_cast<char>(*text);
+  }
+  return (any & ~0x7Fu) == 0 ? to : nullptr;
 }
 
 // headerLine's part before the text of a plain message, narrow; false when
 // the header word or the module is not ASCII.
 bool narrowHeader(std::string& out, MsgType type, const char* module, int num, bool noHeader) {
   if (type == Port_MsgMan::MsgStatus) return true;
-  if (const wchar_t* header = Port_MsgDispatcher::getMsgHeader(type)) {
-    const std::size_t n = std::wcslen(header);
-    if (!Port::detail::AllAscii(header, n)) return false;
-    const std::size_t at = out.size();
-    out.resize(at + n);
-    Port::detail::NarrowAscii(out.data() + at, header, n);
-  }
+  char local[128];  // room for the usual header; a longer one goes the general road
+  char* const end = local + sizeof local - 16;
+  char* to = local;
+  if (const wchar_t* header = Port_MsgDispatcher::getMsgHeader(type))
+    if ((to = copyShortAscii(to, end, header)) == nullptr) return false;
   if (type != Port_MsgMan::MsgDebug && !noHeader) {
-    out.push_back(':');
-    if (!appendAsciiNarrow(out, module != nullptr ? module : "Unknown")) return false;
-    if (num != 0) {
-      out.push_back(':');
-      out += std::to_string(num);
-    }
+    *to++ = ':';
+    if ((to = copyShortAscii(to, end, module != nullptr ? module : "Unknown")) == nullptr) return false;
+    if (num != 0) to += std::snprintf(to, 16, ":%d", num);
   }
-  out += " - ";
+  *to++ = ' ';
+  *to++ = '-';
+  *to++ = ' ';
+  out.append(local, static_cast<std::size_t>(to - local));
   return true;
 }
 
