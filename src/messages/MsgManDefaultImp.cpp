@@ -528,7 +528,9 @@ void Port_MsgManDefaultImp::setClean(unsigned char clean) {
 unsigned char Port_MsgManDefaultImp::getClean() const { return clean_.load(std::memory_order_acquire); }
 
 void Port_MsgManDefaultImp::setAbortFlag(unsigned char flag) {
-  abortFlag_.store(flag, std::memory_order_release);
+  // Set at every message, mostly to the value it has: a store only for a
+  // change keeps the line unwritten while threads issue.
+  if (abortFlag_.load(std::memory_order_acquire) != flag) abortFlag_.store(flag, std::memory_order_release);
 }
 
 unsigned char Port_MsgManDefaultImp::getAbortFlag() const {

@@ -171,9 +171,11 @@ class Port_MsgManDefaultImp {
   std::atomic<unsigned char> clean_;
   std::atomic<unsigned char> abortFlag_;
   std::atomic<int> maxLineWidth_;
-  std::atomic<int> counters_[kCounters];
+  // Raised by every issuing thread: a cache line of their own, so that the
+  // settings read beside them stay in every reader's cache.
+  alignas(64) std::atomic<int> counters_[kCounters];
   // Written under the output mutex, read without it.
-  std::atomic<unsigned char> enabled_;
+  alignas(64) std::atomic<unsigned char> enabled_;
 
   mutable Port_ThrMutex outputLock_;  // output, enable and disable
 
