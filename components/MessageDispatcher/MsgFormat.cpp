@@ -470,8 +470,8 @@ bool formatAscii(std::string& out, const C* text, va_list args) {
       case 'd':
       case 'i': {
         const int value = va_arg(args, int);
-        appendDecimal(out, value < 0 ? 0u - static_cast<unsigned int>(value) : static_cast<unsigned int>(value),
-                      value < 0);
+        const unsigned int magnitude = static_cast<unsigned int>(value);
+        appendDecimal(out, value < 0 ? 0u - magnitude : magnitude, value < 0);
         break;
       }
       case 'u':

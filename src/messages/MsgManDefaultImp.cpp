@@ -376,7 +376,6 @@ class LineArray {
   int count_;
 };
 
-
 // The types the narrow road writes: no trailer, no place, no folding.
 bool narrowType(MsgType type) {
   return type == Port_MsgMan::MsgError || type == Port_MsgMan::MsgWarning ||
@@ -458,7 +457,8 @@ bool writesAsItIs(const std::string& text, std::size_t width) {
   const char* line = text.data();
   const char* const end = line + text.size();
   for (;;) {
-    const char* feed = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+    const char* feed =
+        static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
     const char* stop = feed != nullptr ? feed : end;
     const std::size_t length = static_cast<std::size_t>(stop - line);
     if (width != 0 && length > width) return false;
@@ -514,7 +514,8 @@ Port_MsgManDefaultImp::Port_MsgManDefaultImp(Port_MsgManDefault* owner, const ch
       counters_{},
       enabled_(1),
       noHeader_(Port::platform::isEnvironmentVariableSet(kNoHeaderSwitch)) {
-  for (MsgType type : kSwitchableTypes) switchOfType_[type] = &typeSwitches_.try_emplace(type, true).first->second;
+  for (MsgType type : kSwitchableTypes)
+    switchOfType_[type] = &typeSwitches_.try_emplace(type, true).first->second;
 }
 
 Port_MsgManDefaultImp::~Port_MsgManDefaultImp() { delete[] name_; }
@@ -530,7 +531,8 @@ unsigned char Port_MsgManDefaultImp::getClean() const { return clean_.load(std::
 void Port_MsgManDefaultImp::setAbortFlag(unsigned char flag) {
   // Set at every message, mostly to the value it has: a store only for a
   // change keeps the line unwritten while threads issue.
-  if (abortFlag_.load(std::memory_order_acquire) != flag) abortFlag_.store(flag, std::memory_order_release);
+  if (abortFlag_.load(std::memory_order_acquire) != flag)
+    abortFlag_.store(flag, std::memory_order_release);
 }
 
 unsigned char Port_MsgManDefaultImp::getAbortFlag() const {
@@ -689,7 +691,8 @@ bool Port_MsgManDefaultImp::issueNarrow(MsgType type, const char* module, int nu
   if (source && (type == Port_MsgMan::MsgError || type == Port_MsgMan::MsgWarning))
     return false;  // the source form
   ScratchText<std::string> line;
-  if (!narrowHeader(*line, type, module, num, noHeader_) || !format->formatAscii(*line, fmt, message, args))
+  if (!narrowHeader(*line, type, module, num, noHeader_) ||
+      !format->formatAscii(*line, fmt, message, args))
     return false;
   setAbortFlag(0);
   countMessage(type);
