@@ -1,6 +1,7 @@
 // The default manager's narrow road (formats straight to bytes) against its
 // general road (wide text, msgFormat and output) over the same messages:
 // the bytes on both streams and the counts must be the same.
+#include <climits>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -65,6 +66,7 @@ const Row kRows[] = {
     {"info", [](Port_MsgMan* m) { record().issueMsgManInfo(m, "%u files, 100%% done.\n", 4000000000u); }},
     {"status", [](Port_MsgMan* m) { record().issueMsgManStatus(m, "Reading %s\n", "design.v"); }},
     {"debug", [](Port_MsgMan* m) { record().issueMsgManDebug(m, "value %i\n", 7); }},
+    {"integer limits", [](Port_MsgMan* m) { record().issueMsgManError(m, "%d %u %i\n", INT_MIN, UINT_MAX, 0); }},
     {"catalogue number", [](Port_MsgMan* m) { record().issueMsgManError(m, "Message number %d has no catalogue entry.\n", 9); }},
     {"wide argument", [](Port_MsgMan* m) { record().issueMsgManError(m, "File %z.\n", kWideAscii); }},
     {"wide argument outside ASCII", [](Port_MsgMan* m) { record().issueMsgManError(m, "File %z.\n", kWideOther); }},
