@@ -1,7 +1,9 @@
 // Port_Regexp searches over 1 MiB of text beside std::regex_search (the
 // anchor of each "<topic>/ours" pair) and RE2 (the anchor of each
 // "<topic>_re2/ours" pair, which runs the same search of ours again), and
-// every match of the literal-prefixed pattern beside RE2's.
+// every match of the literal-prefixed pattern beside RE2's. The dense text
+// holds the class-and-star pattern's last character often, so that the
+// search cannot skip to it and runs its matching loop through the text.
 #include <benchmark/benchmark.h>
 #include <re2/re2.h>
 
@@ -45,16 +47,31 @@ const std::string& Text() {
   return text;
 }
 
+// The same 1 MiB with '=' after about every fourth word of letters: never
+// after a number, so the one match is still at the end.
+const std::string& DenseText() {
+  static const std::string text = [] {
+    std::string t = Text();
+    std::mt19937 rng(4242);
+    for (std::size_t i = 1; i + 16 < t.size(); ++i)
+      if (t[i] == ' ' && t[i - 1] >= 'a' && t[i - 1] <= 'z' && rng() % 4 == 0) t[i] = '=';
+    return t;
+  }();
+  return text;
+}
+
 struct Topic {
   const char* name;
   const char* pattern;
+  const std::string& (*text)() = Text;
 };
 
 constexpr Topic kLiteralPrefix{"literal_prefix", "ERROR [0-9]+:"};
 constexpr Topic kClassStar{"class_star", "[a-z]*[0-9]+="};
+constexpr Topic kClassStarDense{"class_star_dense", "[a-z]*[0-9]+=", DenseText};
 
 void Ours(benchmark::State& state, const Topic& topic) {
-  const std::string& text = Text();
+  const std::string& text = topic.text();
   const Port_Regexp re(topic.pattern);
   for (auto _ : state) {
     const Port_Range r = re.GetRangeOfMatch(text.data(), static_cast<unsigned>(text.size()), 0u);
@@ -66,7 +83,7 @@ void Ours(benchmark::State& state, const Topic& topic) {
 }
 
 void StdRegex(benchmark::State& state, const Topic& topic) {
-  const std::string& text = Text();
+  const std::string& text = topic.text();
   const std::regex re(topic.pattern);
   for (auto _ : state) {
     std::cmatch m;
@@ -78,7 +95,7 @@ void StdRegex(benchmark::State& state, const Topic& topic) {
 }
 
 void Re2(benchmark::State& state, const Topic& topic) {
-  const std::string& text = Text();
+  const std::string& text = topic.text();
   const RE2 re(topic.pattern);
   for (auto _ : state) {
     re2::StringPiece match;
@@ -161,6 +178,10 @@ void Register(const Topic& topic) {
 int main(int argc, char** argv) {
   Register(kLiteralPrefix);
   Register(kClassStar);
+  benchmark::RegisterBenchmark("class_star_dense_re2/ours", OursBesideRe2, kClassStarDense)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("class_star_dense_re2/anchor", Re2, kClassStarDense)
+      ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("literal_prefix_every_re2/ours", EveryMatchOurs)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("literal_prefix_every_re2/anchor", EveryMatchRe2)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);

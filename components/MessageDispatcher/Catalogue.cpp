@@ -28,10 +28,26 @@ std::string place(const std::string& module, int num) {
   return "message " + std::to_string(num) + " of module " + module;
 }
 
+// The source of catalogue generations; 0 is never one.
+std::atomic<std::uint64_t> gGenerations{0};
+
+std::uint64_t nextGeneration() { return gGenerations.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+// A thread's last look-up by text: tools issue the same few messages over
+// and over, and the memo spares them the shared lock, the hash and the
+// searches of the maps.
+struct LookupMemo {
+  std::uint64_t generation = 0;
+  std::string module;
+  std::string fmt;
+  const Port_Message* message = nullptr;
+};
+__attribute__((tls_model("initial-exec"))) thread_local LookupMemo tMemo;
+
 }  // namespace
 
 Catalogue::Catalogue(std::string language, RootsFn roots)
-    : language_(std::move(language)), roots_(roots) {
+    : language_(std::move(language)), roots_(roots), generation_(nextGeneration()) {
   std::vector<std::string> ignored;  // the built-in catalogues are checked by the tests
   ParsedCatalogue key = ParseCatalogue(BuiltinCatalogueText(kKeyLanguage));
   takeIn(key, true, true, ignored);
@@ -42,6 +58,8 @@ Catalogue::Catalogue(std::string language, RootsFn roots)
 }
 
 Catalogue::~Catalogue() = default;
+
+void Catalogue::changed() { generation_.store(nextGeneration(), std::memory_order_release); }
 
 Catalogue::Module* Catalogue::findModule(std::string_view module) {
   auto it = modules_.find(module);
@@ -191,17 +209,29 @@ Catalogue::Module* Catalogue::searchedModule(const char* module, std::vector<std
   std::unique_lock<std::shared_mutex> write(lock_);
   Module& m = moduleFor(module);
   if (!m.searched) searchFiles(module, m, problems);
+  changed();
   return &m;
 }
 
 const Port_Message* Catalogue::lookup(const char* module, const char* fmt,
                                       std::vector<std::string>& problems) {
   if (module == nullptr || fmt == nullptr) return nullptr;
+  // Read before the look-up: a change meanwhile leaves the memo stale, and
+  // then the generation it carries is no longer the catalogue's.
+  const std::uint64_t generation = generation_.load(std::memory_order_acquire);
+  LookupMemo& memo = tMemo;
+  if (memo.generation == generation && memo.fmt == fmt && memo.module == module) return memo.message;
   {
     std::shared_lock<std::shared_mutex> read(lock_);
     if (Module* m = findModule(module); m != nullptr && m->searched) {
       auto it = m->byText.find(std::string_view(fmt));
-      return it == m->byText.end() ? nullptr : m->resolved.at(it->second);
+      const Port_Message* found = it == m->byText.end() ? nullptr : m->resolved.at(it->second);
+      memo.generation = 0;  // while it is rewritten
+      memo.module = module;
+      memo.fmt = fmt;
+      memo.message = found;
+      memo.generation = generation;
+      return found;
     }
   }
   searchedModule(module, problems);
@@ -234,7 +264,9 @@ bool Catalogue::load(const char* name, std::vector<std::string>& problems) {
   std::error_code error;
   if (std::filesystem::is_regular_file(name, error)) {
     std::unique_lock<std::shared_mutex> write(lock_);
-    return readFile(name, nullptr, nullptr, true, problems);
+    const bool read = readFile(name, nullptr, nullptr, true, problems);
+    changed();
+    return read;
   }
   if (!IsCatalogueName(name)) {
     problems.push_back(std::string(name) + ": no such message catalogue file or module");
@@ -251,6 +283,7 @@ bool Catalogue::load(const char* name, std::vector<std::string>& problems) {
   for (const auto& [num, e] : m.keyFiles) before.insert(num);
   for (const auto& [num, e] : m.localFiles) before.insert(num);
   for (int num : before) resolve(name, m, num, problems);
+  changed();
   return !m.resolved.empty();
 }
 

@@ -11,6 +11,8 @@
 // first root that gives a number wins); files loaded explicitly with load().
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -80,12 +82,17 @@ class Catalogue {
                 std::vector<std::string>& problems);
   void takeIn(ParsedCatalogue& parsed, bool builtin, bool override, std::vector<std::string>& problems);
   void resolve(const std::string& module, Module& m, int num, std::vector<std::string>& problems);
+  // Gives the catalogue a new generation after a change (exclusive lock held).
+  void changed();
 
   const std::string language_;
   const RootsFn roots_;
   std::shared_mutex lock_;
   std::map<std::string, Module, std::less<>> modules_;
   std::vector<std::unique_ptr<Port_Message>> owned_;  // every entry ever handed out
+  // Unique over all catalogues of the process and all their states: a
+  // thread's memo of its last look-up (lookup()) holds while it is unchanged.
+  std::atomic<std::uint64_t> generation_;
 };
 
 // The text of the built-in catalogue of `language` ("usenglish" or

@@ -13,11 +13,13 @@
 
 namespace msgdisp {
 
+struct ReaderSlot;
+
 class ManagerSet {
  public:
   using Managers = std::vector<Port_MsgMan*>;
 
-  // One published list and the number of its readers.
+  // One published list and the number of its counted readers.
   struct Snapshot {
     Managers managers;
     mutable std::atomic<int> readers{0};
@@ -28,8 +30,14 @@ class ManagerSet {
   // dispatcher calls managers only through a hold, with none of its locks
   // held, so a manager may call back into the dispatcher; while a thread has
   // a hold it counts as delivering.
+  //
+  // A thread's outermost hold is marked in a slot of the thread's own (no
+  // line of memory that all issuing threads write); a hold taken inside
+  // another (a manager that issues while it delivers) shares the snapshot
+  // and is counted in it.
   class Use {
    public:
+    Use(const Snapshot* snapshot, ReaderSlot* slot);
     explicit Use(std::shared_ptr<const Snapshot> snapshot);
     ~Use();
     Use(const Use&) = delete;
@@ -38,7 +46,9 @@ class ManagerSet {
     const Managers* operator->() const { return &snapshot_->managers; }
 
    private:
-    std::shared_ptr<const Snapshot> snapshot_;
+    const Snapshot* snapshot_;
+    ReaderSlot* slot_;                        // the outermost hold's slot, or null
+    std::shared_ptr<const Snapshot> counted_;  // a counted hold's snapshot, or null
   };
 
   ManagerSet();
@@ -57,17 +67,19 @@ class ManagerSet {
   Use snapshot() const;
 
  private:
-  // Keeps the current snapshot before it is replaced, and lets go of the
-  // retired ones whose readers have all gone (mutex held).
-  void retire();
+  // Replaces the current snapshot (mutex held).
   void publish(Managers managers);
+  // Frees the retired snapshots that nobody reads any more (mutex held).
+  void prune();
 
   mutable std::mutex mutex_;
   std::shared_ptr<const Snapshot> current_;
-  // Replaced snapshots, owned here until their reader count is seen at 0
-  // with an acquire load: that load, not the snapshot's expiry, orders a
-  // reader's last use of a manager before remove() returns. (Seeing a
-  // std::weak_ptr expired carries no such order.)
+  // current_ for the outermost holds, which read it without the mutex.
+  std::atomic<const Snapshot*> published_{nullptr};
+  // Snapshots replaced but perhaps still read; kept until prune() finds
+  // them unread. Owned here, not watched through weak pointers: seeing a
+  // weak pointer expired orders nothing with the last reader's use of a
+  // manager, while dropping the last owner here does.
   std::vector<std::shared_ptr<const Snapshot>> retired_;
 };
 

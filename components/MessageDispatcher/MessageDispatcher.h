@@ -16,6 +16,7 @@
 #include "ManagerSet.h"
 #include "MsgFilter.h"
 #include "XmlLog.h"
+#include "messages/MsgNarrowFormat.h"
 #include "vexmar/components/RefCountPtr.h"
 #include "vexmar/messages/MsgDispatcher.h"
 
@@ -79,9 +80,13 @@ namespace SvcC {
 //   and nothing changes (false).
 // - turnOnXIPCMessages and its port and host are kept; no network is ever
 //   opened, and turning forwarding on issues a warning saying so.
+// - The narrow road (messages/MsgNarrowFormat.h): the facade finds it as a
+//   base of the component, so the default manager formats plain messages
+//   straight to bytes.
 class CMessageDispatcher final : public SvcI::IMessageDispatcher,
                                  public KexI::IRefCount,
-                                 public CommonI::IRefCounted {
+                                 public CommonI::IRefCounted,
+                                 public Port::detail::MsgNarrowFormat {
  public:
   CMessageDispatcher();
   ~CMessageDispatcher() override;
@@ -205,6 +210,10 @@ class CMessageDispatcher final : public SvcI::IMessageDispatcher,
                                unsigned int num, const std::vector<const char*>& args) override;
 
  private:
+  SvcI::IMessageDispatcher* formattingComponent() override { return this; }
+  bool formatAscii(std::string& out, const char* fmt, const Port_Message* message,
+                   va_list args) override;
+
   using FormatCall = void (Port_MsgMan::*)(const char*, const char*, int, const char*, const char*,
                                            va_list);
   using NumCall = void (Port_MsgMan::*)(const char*, const char*, int, const char*, int, va_list);

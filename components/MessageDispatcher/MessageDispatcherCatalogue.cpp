@@ -107,6 +107,15 @@ wchar_t* CMessageDispatcher::parseMsgVa(const char* fmt, const Port_Message* msg
   return FormatChecked(msg != nullptr ? msg->getMsgText() : nullptr, fmt, args);
 }
 
+// parseMsgVa's choice of text, formatted narrow when it can be.
+bool CMessageDispatcher::formatAscii(std::string& out, const char* fmt, const Port_Message* msg,
+                                     va_list args) {
+  const wchar_t* candidate = msg != nullptr ? msg->getMsgText() : nullptr;
+  if (candidate != nullptr && (fmt == nullptr || msgdisp::SameArguments(fmt, candidate)))
+    return msgdisp::FormatAscii(out, candidate, args);
+  return msgdisp::FormatAscii(out, fmt != nullptr ? fmt : "", args);
+}
+
 wchar_t* CMessageDispatcher::parseMsgByNumVa(int num, const Port_Message* msg, va_list args) {
   if (msg != nullptr && msg->getMsgText() != nullptr) return msgdisp::FormatNew(msg->getMsgText(), args);
   const Port_Message* missing = lookupMsg(kModule, kNoEntry);

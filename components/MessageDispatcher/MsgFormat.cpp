@@ -391,6 +391,103 @@ void formatInto(std::wstring& out, const C* text, va_list args) {
   }
 }
 
+// Appends the ASCII text [begin, end); false at the first other character.
+template <class C>
+bool appendAsciiRun(std::string& out, const C* begin, const C* end) {
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(end - begin));
+  char* to = out.data() + at;
+  unsigned int any = 0;
+  for (const C* p = begin; p != end; ++p) {
+    any |= static_cast<unsigned int>(*p);
+    *to++ = static_cast<char>(*p);
+  }
+  return (any & ~0x7Fu) == 0;
+}
+
+bool appendAsciiRun(std::string& out, const char* begin, const char* end) {
+  const std::size_t n = static_cast<std::size_t>(end - begin);
+  if (Port::detail::AsciiRunLength(begin, end) != n) return false;
+  out.append(begin, n);
+  return true;
+}
+
+bool appendAsciiString(std::string& out, const char* text) {
+  return appendAsciiRun(out, text, text + std::strlen(text));
+}
+
+template <class C>
+bool appendAsciiString(std::string& out, const C* text) {
+  const C* end = text;
+  while (*end != 0) ++end;
+  return appendAsciiRun(out, text, end);
+}
+
+// Decimal digits as snprintf's "%d" and "%u" give them.
+void appendDecimal(std::string& out, unsigned int magnitude, bool negative) {
+  char digits[16];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) *--p = '-';
+  out.append(p, end);
+}
+
+template <class C>
+bool formatAscii(std::string& out, const C* text, va_list args) {
+  if (text == nullptr) return true;
+  const std::size_t start = out.size();
+  const C* p = text;
+  while (*p != 0) {
+    const C* run = p;
+    if constexpr (sizeof(C) == 1) {
+      const char* percent = std::strchr(p, '%');  // faster than strcspn for one character
+      p = percent != nullptr ? percent : p + std::strlen(p);
+    } else {
+      while (*p != 0 && *p != '%') ++p;
+    }
+    if (!appendAsciiRun(out, run, p)) break;
+    if (*p == 0) return true;
+    ++p;
+    bool ok = true;
+    switch (*p) {
+      case '%':
+        out.push_back('%');
+        break;
+      case 's': {
+        const char* s = va_arg(args, const char*);
+        ok = appendAsciiString(out, s != nullptr ? s : "(null)");
+        break;
+      }
+      case 'z': {
+        const wchar_t* s = va_arg(args, const wchar_t*);
+        ok = appendAsciiString(out, s != nullptr ? s : L"(null)");
+        break;
+      }
+      case 'd':
+      case 'i': {
+        const int value = va_arg(args, int);
+        const unsigned int magnitude = static_cast<unsigned int>(value);
+        appendDecimal(out, value < 0 ? 0u - magnitude : magnitude, value < 0);
+        break;
+      }
+      case 'u':
+        appendDecimal(out, static_cast<unsigned int>(va_arg(args, int)), false);
+        break;
+      default:
+        ok = false;  // any other conversion: the general formatter
+        break;
+    }
+    if (!ok || out.size() - start > kMaxMessageLength) break;
+    ++p;
+  }
+  out.resize(start);
+  return false;
+}
+
 wchar_t* toNewArray(const std::wstring& text) {
   auto* result = new wchar_t[text.size() + 1];
   std::wmemcpy(result, text.c_str(), text.size() + 1);
@@ -429,6 +526,22 @@ void FormatInto(std::wstring& out, const char* text, va_list args) {
   va_copy(copy, args);
   formatInto(out, text, copy);
   va_end(copy);
+}
+
+bool FormatAscii(std::string& out, const wchar_t* text, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  const bool done = formatAscii(out, text, copy);
+  va_end(copy);
+  return done;
+}
+
+bool FormatAscii(std::string& out, const char* text, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  const bool done = formatAscii(out, text, copy);
+  va_end(copy);
+  return done;
 }
 
 // The texts are built in a per-thread buffer that keeps its room, so that a

@@ -51,6 +51,15 @@ bool SameArguments(const char* a, const wchar_t* b);
 void FormatInto(std::wstring& out, const wchar_t* text, va_list args);
 void FormatInto(std::wstring& out, const char* text, va_list args);
 
+// Appends `text` formatted with `args` to `out` in narrow characters and
+// returns true when the result is what FormatInto gives, narrowed: every
+// character of the text and of the string arguments is ASCII, the
+// conversions are "%%" and plain (no flag, width, precision or length)
+// "%s", "%z", "%d", "%i", "%u", and the result stays within
+// kMaxMessageLength. Otherwise `out` is left as it was and false returned.
+bool FormatAscii(std::string& out, const wchar_t* text, va_list args);
+bool FormatAscii(std::string& out, const char* text, va_list args);
+
 // A new wide array (freed with array delete) holding `text` formatted.
 wchar_t* FormatNew(const wchar_t* text, va_list args);
 wchar_t* FormatNew(const char* text, va_list args);

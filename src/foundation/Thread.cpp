@@ -23,49 +23,35 @@ Error ErrorOf(const std::system_error& e) {
   return value != 0 ? value : Port::Thread::kInvalid;
 }
 
-// Records which thread holds a lock. Only the holder writes its own id and
+// Records which thread holds a lock. Only the holder writes its own tag and
 // clears it, so a thread comparing the owner with itself reads its own last
-// write or another thread's id, never a stale copy of its own.
+// write or another thread's tag, never a stale copy of its own.
 class Owner {
  public:
-  bool isCaller() const noexcept { return id_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
-  void setCaller() noexcept { id_.store(std::this_thread::get_id(), std::memory_order_relaxed); }
-  void clear() noexcept { id_.store(std::thread::id(), std::memory_order_relaxed); }
+  bool isCaller() const noexcept {
+    return tag_.load(std::memory_order_relaxed) == Port::Thread::CurrentThreadTag();
+  }
+  void setCaller() noexcept { tag_.store(Port::Thread::CurrentThreadTag(), std::memory_order_relaxed); }
+  void clear() noexcept { tag_.store(nullptr, std::memory_order_relaxed); }
 
  private:
-  std::atomic<std::thread::id> id_{};
+  std::atomic<const void*> tag_{nullptr};
 };
+
+// Tells the processor that this thread spins on a lock word.
+inline void CpuRelax() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  __asm__ __volatile__("yield");
+#endif
+}
+
+// Rounds of spinning before a waiter sleeps: the library's critical sections
+// are short, so a waiter usually gets the mutex without a system call.
+constexpr int kSpinRounds = 100;
 
 }  // namespace
-
-class ThrMutexImp {
- public:
-  ~ThrMutexImp() {
-    if (owner_.isCaller()) mutex_.unlock();
-  }
-
-  Error lock() {
-    if (owner_.isCaller()) return Port::Thread::kWouldDeadlock;
-    try {
-      mutex_.lock();
-    } catch (const std::system_error& e) {
-      return ErrorOf(e);
-    }
-    owner_.setCaller();
-    return Port::Thread::kSuccess;
-  }
-
-  Error unlock() {
-    if (!owner_.isCaller()) return Port::Thread::kNotOwner;
-    owner_.clear();
-    mutex_.unlock();
-    return Port::Thread::kSuccess;
-  }
-
- private:
-  std::mutex mutex_;
-  Owner owner_;
-};
 
 class ThrRecursiveLockImp {
  public:
@@ -292,10 +278,41 @@ const char* Port_ThrException::what() const noexcept {
   return "thread library failure";
 }
 
+#if !(defined(__GNUC__) && (defined(__x86_64__) || defined(__aarch64__)))
+const void* Port::Thread::CurrentThreadTag() noexcept {
+  thread_local const char tag = 0;
+  return &tag;
+}
+#endif
+
+// The mutex holds no system resource, so one destroyed while its caller
+// holds it needs no release.
 Port_ThrMutex::Port_ThrMutex() : imp_(new Port::detail::ThrMutexImp) {}
 Port_ThrMutex::~Port_ThrMutex() { delete imp_; }
-Port::Thread::Error Port_ThrMutex::lock() { return imp_->lock(); }
-Port::Thread::Error Port_ThrMutex::unlock() { return imp_->unlock(); }
+
+// After the classic futex mutex: a waiter that stops spinning marks the word
+// "sleepers" whenever it takes the mutex, so that its release wakes whoever
+// else sleeps (a wrong guess costs one needless wake).
+Port::Thread::Error Port_ThrMutex::lockContended() {
+  using Imp = Port::detail::ThrMutexImp;
+  const void* self = Port::Thread::CurrentThreadTag();
+  if (imp_->owner.load(std::memory_order_relaxed) == self) return Port::Thread::kWouldDeadlock;
+  for (int round = 0; round < Port::detail::kSpinRounds; ++round) {
+    Port::detail::CpuRelax();
+    unsigned int seen = imp_->state.load(std::memory_order_relaxed);
+    if (seen == Imp::kFree &&
+        imp_->state.compare_exchange_weak(seen, Imp::kHeld, std::memory_order_acquire, std::memory_order_relaxed)) {
+      imp_->owner.store(self, std::memory_order_relaxed);
+      return Port::Thread::kSuccess;
+    }
+  }
+  while (imp_->state.exchange(Imp::kSleepers, std::memory_order_acquire) != Imp::kFree)
+    imp_->state.wait(Imp::kSleepers, std::memory_order_relaxed);
+  imp_->owner.store(self, std::memory_order_relaxed);
+  return Port::Thread::kSuccess;
+}
+
+void Port_ThrMutex::wakeOne() noexcept { imp_->state.notify_one(); }
 
 Port_ThrRecursiveLock::Port_ThrRecursiveLock() : imp_(new Port::detail::ThrRecursiveLockImp) {}
 Port_ThrRecursiveLock::~Port_ThrRecursiveLock() { delete imp_; }

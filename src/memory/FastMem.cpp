@@ -89,37 +89,25 @@ UT_PORT_FASTMEM::~UT_PORT_FASTMEM() {
   delete index_;
 }
 
-// Links every element of a block's storage to the next in address order,
-// four at a time: chaining is most of the cost of a new block.
-void UT_PORT_FASTMEM::chainElements(char* memory) const {
-  const unsigned long long size = elem_size;
-  char* element = memory;
-  unsigned long long left = elem_cnt - 1;
-  for (; left >= 4; left -= 4, element += 4 * size) {
-    storeLink(element, element + size);
-    storeLink(element + size, element + 2 * size);
-    storeLink(element + 2 * size, element + 3 * size);
-    storeLink(element + 3 * size, element + 4 * size);
-  }
-  for (; left > 0; --left, element += size) storeLink(element, element + size);
-  storeLink(element, nullptr);
-}
-
-// A new block with every element chained to the next in address order,
-// entered in the index but not yet linked into the list. Failing memory
-// takes the library's out-of-memory report, which ends the process.
+// A new block, its elements one run in address order (only the last one's
+// null link is written), entered in the index but not yet linked into the
+// list. Failing memory takes the library's out-of-memory report, which ends
+// the process.
 UT_PORT_FM_BLOCK_HEAD* UT_PORT_FASTMEM::newBlock() {
   if (block_size > static_cast<unsigned long long>(PTRDIFF_MAX))
     Port::detail::MemoryManager::OutOfMemory();
   char* memory = new (std::nothrow) char[block_size];
+  if (index_ == nullptr) index_ = new Port::detail::FastMemIndex(block_size);
+  if (memory != nullptr) index_->prefetchFor(memory);
   auto* block = memory != nullptr ? new (std::nothrow) UT_PORT_FM_BLOCK_HEAD : nullptr;
   if (block == nullptr) {
     delete[] memory;
     Port::detail::MemoryManager::OutOfMemory();
   }
-  chainElements(memory);
-  *block = UT_PORT_FM_BLOCK_HEAD{nullptr, memory, memory, 0, nullptr};
-  if (index_ == nullptr) index_ = new Port::detail::FastMemIndex(block_size);
+  char* last = memory + (elem_cnt - 1) * elem_size;
+  storeLink(last, nullptr);
+  *block = UT_PORT_FM_BLOCK_HEAD{nullptr, memory, memory, 0, nullptr, last,
+                                 static_cast<long long>(elem_size)};
   index_->insert(block);
   ++blocksWithFree_;
   return block;
@@ -160,12 +148,54 @@ inline void UT_PORT_FASTMEM::moveToFront(UT_PORT_FM_BLOCK_HEAD* block) {
   blocks = block;
 }
 
+// Takes the first free element of a block that has one: the next one of the
+// run, or past the run's end the one its link names, which starts a run of
+// one.
 inline void* UT_PORT_FASTMEM::popElement(UT_PORT_FM_BLOCK_HEAD* block) {
-  void* element = block->free;
-  block->free = loadLink(element);
+  char* element = static_cast<char*>(block->free);
+  if (element != block->run_last) {
+    block->free = element + block->run_step;
+  } else {
+    block->free = loadLink(element);
+    block->run_last = block->free;
+  }
   ++block->num_used;
   if (block->free == nullptr) --blocksWithFree_;
   return element;
+}
+
+// Writes the links of the run from `free`, so that something else can go on
+// top of it: each run element names the one after it.
+void UT_PORT_FASTMEM::writeRunLinks(UT_PORT_FM_BLOCK_HEAD* block) {
+  const long long step = block->run_step;
+  for (char* element = static_cast<char*>(block->free); element != block->run_last;
+       element += step)
+    storeLink(element, element + step);
+  block->run_last = block->free;
+}
+
+// Puts a released element of `block` first in its free list. Next to `free`
+// it extends the run (a run of one may grow either way) and writes nothing;
+// elsewhere it starts a run of one, linked to `free`.
+inline void UT_PORT_FASTMEM::pushElement(UT_PORT_FM_BLOCK_HEAD* block, void* p) {
+  if (block->free == nullptr) {
+    ++blocksWithFree_;
+    storeLink(p, nullptr);
+    block->run_last = p;
+  } else {
+    const long long gap = static_cast<long long>(addressOf(block->free) - addressOf(p));
+    if (gap == block->run_step) {
+      // p + run_step is free: p extends the run.
+    } else if (block->free == block->run_last && gap == -block->run_step) {
+      block->run_step = gap;
+    } else {
+      writeRunLinks(block);
+      storeLink(p, block->free);
+      block->run_last = p;
+    }
+  }
+  block->free = p;
+  --block->num_used;
 }
 
 void* UT_PORT_FASTMEM::getnewptrSlow() {
@@ -202,10 +232,7 @@ void UT_PORT_FASTMEM::freeSlow(void* p) {
       block->num_used == 0)
     issuePoolFatal(__LINE__, "Tried to delete a pointer not in list.\n");
   moveToFront(block);
-  if (block->free == nullptr) ++blocksWithFree_;
-  storeLink(p, block->free);
-  block->free = p;
-  --block->num_used;
+  pushElement(block, p);
   if (block->num_used == 0 && block->next != nullptr) releaseBlock(block);
 }
 

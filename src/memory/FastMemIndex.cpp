@@ -1,6 +1,6 @@
 #include "memory/FastMemIndex.h"
 
-#include <algorithm>
+#include <bit>
 
 namespace Port::detail {
 
@@ -8,99 +8,95 @@ namespace {
 
 std::uintptr_t addressOf(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
-// Vacant entries are dropped once there are more of them than blocks, and
-// not before there are a few: the cost of a drop is spread over as many
-// removals as it clears.
-constexpr std::size_t kVacantSlack = 16;
+constexpr std::size_t kMinSlots = 16;
 
 }  // namespace
 
-std::size_t FastMemIndex::lowerBound(std::uintptr_t address) const {
-  return static_cast<std::size_t>(std::lower_bound(begins_.begin(), begins_.end(), address) -
-                                  begins_.begin());
+FastMemIndex::FastMemIndex(unsigned long long blockSize)
+    : granuleShift_(static_cast<unsigned int>(std::bit_width(blockSize > 1 ? blockSize - 1 : 0))),
+      blockSize_(blockSize) {
+  if (granuleShift_ > 63) granuleShift_ = 63;
+  resize(kMinSlots);
 }
 
-// Entries never overlap each other, so a new block can overlap (the storage
-// of a released block that the heap gave out again) only the vacant entries
-// right before and at its sorted place.
-bool FastMemIndex::overlaps(std::size_t i, std::uintptr_t begin) const {
-  if (i >= begins_.size()) return false;
-  const std::uintptr_t other = begins_[i];
-  return other < begin ? begin - other < blockSize_ : other - begin < blockSize_;
+// The slot a granule's search starts at: the high bits of a multiplicative
+// hash, so that neighbouring granules spread over the table (in neighbouring
+// slots they would form long clusters, which a search for an absent granule
+// walks to the end).
+std::size_t FastMemIndex::home(std::uintptr_t granule) const {
+  return static_cast<std::size_t>((granule * 0x9E3779B97F4A7C15ULL) >> homeShift_);
 }
 
-void FastMemIndex::fill(std::size_t i, std::uintptr_t begin, UT_PORT_FM_BLOCK_HEAD* block) {
-  begins_[i] = begin;
-  heads_[i] = block;
-  --vacant_;
+void FastMemIndex::put(UT_PORT_FM_BLOCK_HEAD* block) {
+  const std::size_t mask = slots_.size() - 1;
+  const Slot entry{addressOf(block->memory), block};
+  std::size_t i = homeOf(entry);
+  while (slots_[i].block != nullptr) i = (i + 1) & mask;
+  slots_[i] = entry;
+  ++entries_;
+}
+
+// Removes the entry and moves later entries of the same probe sequence
+// back into the gap, so that every search still reaches its entries.
+void FastMemIndex::remove(const UT_PORT_FM_BLOCK_HEAD* block) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = home(addressOf(block->memory) >> granuleShift_);
+  while (slots_[i].block != block) {
+    if (slots_[i].block == nullptr) return;
+    i = (i + 1) & mask;
+  }
+  for (std::size_t j = (i + 1) & mask; slots_[j].block != nullptr; j = (j + 1) & mask) {
+    // Entry j may fill the gap at i unless its home lies after i, up to j.
+    const std::size_t k = homeOf(slots_[j]);
+    const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+    if (stays) continue;
+    slots_[i] = slots_[j];
+    i = j;
+  }
+  slots_[i] = Slot{0, nullptr};
+  --entries_;
+}
+
+void FastMemIndex::resize(std::size_t capacity) {
+  std::vector<Slot> old(capacity, Slot{0, nullptr});
+  old.swap(slots_);
+  homeShift_ = 64 - static_cast<unsigned int>(std::countr_zero(capacity));
+  entries_ = 0;
+  for (const Slot& slot : old)
+    if (slot.block != nullptr) put(slot.block);
+}
+
+void FastMemIndex::prefetchFor(const void* memory) const {
+  __builtin_prefetch(&slots_[home(addressOf(memory) >> granuleShift_)], 1);
 }
 
 void FastMemIndex::insert(UT_PORT_FM_BLOCK_HEAD* block) {
-  const std::uintptr_t begin = addressOf(block->memory);
-  const std::size_t pos = lowerBound(begin);
-  const bool before = pos > 0 && vacantAt(pos - 1);
-  const bool at = pos < begins_.size() && vacantAt(pos);
-  const bool overlapBefore = before && overlaps(pos - 1, begin);
-  const bool overlapAt = at && overlaps(pos, begin);
-  // Each branch keeps the order: the new address lies after entry pos - 1's
-  // predecessor and before entry pos's successor.
-  if (overlapBefore) {
-    fill(pos - 1, begin, block);
-    if (overlapAt) {
-      begins_.erase(begins_.begin() + static_cast<std::ptrdiff_t>(pos));
-      heads_.erase(heads_.begin() + static_cast<std::ptrdiff_t>(pos));
-      --vacant_;
-    }
-  } else if (overlapAt) {
-    fill(pos, begin, block);
-  } else if (before) {
-    fill(pos - 1, begin, block);
-  } else if (at) {
-    fill(pos, begin, block);
-  } else {
-    begins_.insert(begins_.begin() + static_cast<std::ptrdiff_t>(pos), begin);
-    heads_.insert(heads_.begin() + static_cast<std::ptrdiff_t>(pos), block);
-  }
+  if ((entries_ + 1) * 2 > slots_.size()) resize(slots_.size() * 2);
+  put(block);
+  ++blocks_;
 }
 
 void FastMemIndex::erase(const UT_PORT_FM_BLOCK_HEAD* block) {
-  const std::size_t pos = lowerBound(addressOf(block->memory));
-  if (pos >= begins_.size() || heads_[pos] != block) return;
-  heads_[pos] = nullptr;
-  ++vacant_;
-  if (vacant_ > kVacantSlack && vacant_ > begins_.size() - vacant_) dropVacant();
+  const std::size_t before = entries_;
+  remove(block);
+  if (entries_ != before) --blocks_;
 }
 
-void FastMemIndex::dropVacant() {
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < begins_.size(); ++i) {
-    if (vacantAt(i)) continue;
-    begins_[out] = begins_[i];
-    heads_[out] = heads_[i];
-    ++out;
+UT_PORT_FM_BLOCK_HEAD* FastMemIndex::findIn(std::uintptr_t granule, std::uintptr_t address) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = home(granule); slots_[i].block != nullptr; i = (i + 1) & mask) {
+    // Blocks do not overlap: the one that holds the address is the answer,
+    // whichever granule it was entered under.
+    if (address - slots_[i].begin < blockSize_) return slots_[i].block;
   }
-  begins_.resize(out);
-  heads_.resize(out);
-  vacant_ = 0;
+  return nullptr;
 }
 
-// The last entry at or below `address`, by a binary search without
-// branches on the data: a release in random order would mispredict half of
-// the branches of an ordinary one.
 UT_PORT_FM_BLOCK_HEAD* FastMemIndex::find(const void* p) const {
   const std::uintptr_t address = addressOf(p);
-  std::size_t n = begins_.size();
-  if (n == 0 || begins_[0] > address) return nullptr;
-  const std::uintptr_t* base = begins_.data();
-  while (n > 1) {
-    const std::size_t half = n / 2;
-    base = base[half] <= address ? base + half : base;
-    n -= half;
-  }
-  const std::size_t i = static_cast<std::size_t>(base - begins_.data());
-  // A vacant nearest entry means no block holds p: none overlaps it.
-  if (vacantAt(i) || address - begins_[i] >= blockSize_) return nullptr;
-  return heads_[i];
+  const std::uintptr_t granule = address >> granuleShift_;
+  UT_PORT_FM_BLOCK_HEAD* block = findIn(granule, address);
+  return block != nullptr || granule == 0 ? block : findIn(granule - 1, address);
 }
 
 }  // namespace Port::detail

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "messages/MsgNarrowFormat.h"
 #include "platform/Environment.h"
 #include "platform/ProcessExit.h"
 
@@ -16,6 +17,9 @@ using MsgType = Port_MsgMan::MsgType;
 // The connected component; it changes only at start-up and shutdown.
 std::atomic<Dispatcher*> gDispatcher{nullptr};
 std::atomic<bool> gBannerPrinted{false};
+// The narrow formatter of the connected component, when it has one
+// (MsgNarrowFormat.h).
+std::atomic<Port::detail::MsgNarrowFormat*> gNarrowFormat{nullptr};
 
 constexpr const char kBanner[] =
     "\n\n\n"
@@ -46,11 +50,14 @@ Dispatcher* component() {
 bool Port_MsgDispatcherIsAlive() { return gDispatcher.load(std::memory_order_acquire) != nullptr; }
 
 void Port_MsgDispatcher::initialize(Dispatcher* dispatcher) {
+  gNarrowFormat.store(dynamic_cast<Port::detail::MsgNarrowFormat*>(dispatcher),
+                      std::memory_order_release);
   gDispatcher.store(dispatcher, std::memory_order_release);
 }
 
 void Port_MsgDispatcher::finalize(Dispatcher*) {
   gDispatcher.store(nullptr, std::memory_order_release);
+  gNarrowFormat.store(nullptr, std::memory_order_release);
 }
 
 const wchar_t* Port_MsgDispatcher::getMsgHeader(MsgType type) {
@@ -476,6 +483,12 @@ Dispatcher* MsgDispatcherConnection::disconnect() {
   Dispatcher* old = gDispatcher.load(std::memory_order_acquire);
   Port_MsgDispatcher::finalize(old);
   return old;
+}
+
+MsgNarrowFormat* ConnectedMsgNarrowFormat() noexcept {
+  MsgNarrowFormat* format = gNarrowFormat.load(std::memory_order_acquire);
+  if (format == nullptr) return nullptr;
+  return format->formattingComponent() == gDispatcher.load(std::memory_order_acquire) ? format : nullptr;
 }
 
 }  // namespace Port::detail

@@ -97,7 +97,7 @@ Port_MsgManData::Port_MsgManData(const char* module, const char* file, int line,
     }
   }
   if (total == 0) return;
-  copies_ = new char[total];
+  copies_ = total <= kLocalRoom ? local_ : new char[total];
   char* at = copies_;
   char** fields[3] = {&module_, &file_, &revision_};
   for (int i = 0; i < 3; ++i) {
@@ -108,7 +108,48 @@ Port_MsgManData::Port_MsgManData(const char* module, const char* file, int line,
   }
 }
 
-Port_MsgManData::~Port_MsgManData() { delete[] copies_; }
+Port_MsgManData::~Port_MsgManData() {
+  if (copies_ != local_) delete[] copies_;
+}
+
+namespace {
+
+// The block a thread keeps for its next record, and whether the thread
+// still keeps one: trivial per-thread values, readable to the thread's end,
+// while the keeper that frees the block is destroyed with the thread. In the
+// static TLS block, so that a record costs no look-up of them.
+__attribute__((tls_model("initial-exec"))) thread_local void* tSpareRecord = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local bool tSpareKept = true;
+
+struct SpareRecordKeeper {
+  bool made = false;
+  ~SpareRecordKeeper() {
+    tSpareKept = false;
+    ::operator delete(tSpareRecord);
+    tSpareRecord = nullptr;
+  }
+};
+__attribute__((tls_model("initial-exec"))) thread_local SpareRecordKeeper tSpareKeeper;
+
+}  // namespace
+
+void* Port_MsgManData::operator new(std::size_t size) {
+  if (size == sizeof(Port_MsgManData) && tSpareRecord != nullptr) {
+    void* block = tSpareRecord;
+    tSpareRecord = nullptr;
+    return block;
+  }
+  return ::operator new(size);
+}
+
+void Port_MsgManData::operator delete(void* block) noexcept {
+  if (block != nullptr && tSpareKept && tSpareRecord == nullptr) {
+    tSpareKeeper.made = true;  // made at the thread's first kept block, to free it at the end
+    tSpareRecord = block;
+    return;
+  }
+  ::operator delete(block);
+}
 
 Port_MsgManData& Port_MsgManData::createObject(const char* module, const char* file, int line,
                                                const char* revision) {

@@ -1,5 +1,6 @@
 #include "messages/MsgManDefaultImp.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 
 #include "foundation/AsciiRuns.h"
 #include "messages/MsgLineWriter.h"
+#include "messages/MsgNarrowFormat.h"
+#include "platform/ConsoleWrite.h"
 #include "platform/Environment.h"
 #include "platform/MessageBox.h"
 #include "vexmar/env/Env.h"
@@ -348,7 +351,9 @@ class ScratchText {
     bool inUse = false;
   };
   static Slot& slot() {
-    thread_local Slot s;
+    // In the static TLS block: no look-up through __tls_get_addr at each
+    // message (the library is loaded with the program, or early enough).
+    __attribute__((tls_model("initial-exec"))) thread_local Slot s;
     return s;
   }
   Slot& slot_;
@@ -370,6 +375,98 @@ class LineArray {
   wchar_t** lines_;
   int count_;
 };
+
+// The types the narrow road writes: no trailer, no place, no folding.
+bool narrowType(MsgType type) {
+  return type == Port_MsgMan::MsgError || type == Port_MsgMan::MsgWarning ||
+         type == Port_MsgMan::MsgInfo || type == Port_MsgMan::MsgStatus ||
+         type == Port_MsgMan::MsgDebug;
+}
+
+// Copies the ASCII text `text` (wide or narrow) narrowed into [to, end) and
+// returns the end of the copy; null at any other character or when it does
+// not fit. A header word or a module name: one plain pass beats the set-up
+// of the wide-step helpers for such short texts.
+template <class C>
+char* copyShortAscii(char* to, char* end, const C* text) {
+  unsigned int any = 0;
+  for (; *text != 0; ++text) {
+    if (to == end) return nullptr;
+    any |= static_cast<unsigned int>(*text);
+    *to++ = static_cast<char>(*text);
+  }
+  return (any & ~0x7Fu) == 0 ? to : nullptr;
+}
+
+// headerLine's part before the text of a plain message, narrow; false when
+// the header word or the module is not ASCII.
+bool narrowHeader(std::string& out, MsgType type, const char* module, int num, bool noHeader) {
+  if (type == Port_MsgMan::MsgStatus) return true;
+  char local[128];  // room for the usual header; a longer one goes the general road
+  char* const end = local + sizeof local - 16;
+  char* to = local;
+  if (const wchar_t* header = Port_MsgDispatcher::getMsgHeader(type))
+    if ((to = copyShortAscii(to, end, header)) == nullptr) return false;
+  if (type != Port_MsgMan::MsgDebug && !noHeader) {
+    *to++ = ':';
+    if ((to = copyShortAscii(to, end, module != nullptr ? module : "Unknown")) == nullptr) return false;
+    if (num != 0) to += std::snprintf(to, 16, ":%d", num);
+  }
+  *to++ = ' ';
+  *to++ = '-';
+  *to++ = ' ';
+  out.append(local, static_cast<std::size_t>(to - local));
+  return true;
+}
+
+// Whether every character is printable ASCII or a line feed.
+bool printableOrFeed(const char* text, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Signed compares: the bytes from 0x80 up are negative, so below ' '.
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i tilde = _mm_set1_epi8('~');
+  const __m128i feed = _mm_set1_epi8('\n');
+  __m128i bad = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpgt_epi8(v, tilde));
+    bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_cmpeq_epi8(v, feed), outside));
+  }
+  if (i != n && n >= 16) {  // the last bytes, in one step overlapping the ones seen
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n - 16));
+    const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpgt_epi8(v, tilde));
+    bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_cmpeq_epi8(v, feed), outside));
+    i = n;
+  }
+  if (_mm_movemask_epi8(bad) != 0) return false;
+#endif
+  for (; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c != '\n' && (c < 0x20 || c >= 0x7F)) return false;
+  }
+  return true;
+}
+
+// Whether the broken lines of a plain message, written with their line
+// ends, are the text itself: printable ASCII and line feeds only (so that
+// cleaning changes nothing), no line longer than `width` (0: any width) and
+// none made of blanks alone (output() ends such a line once more).
+bool writesAsItIs(const std::string& text, std::size_t width) {
+  if (!printableOrFeed(text.data(), text.size())) return false;
+  const char* line = text.data();
+  const char* const end = line + text.size();
+  for (;;) {
+    const char* feed =
+        static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+    const char* stop = feed != nullptr ? feed : end;
+    const std::size_t length = static_cast<std::size_t>(stop - line);
+    if (width != 0 && length > width) return false;
+    if (length != 0 && std::find_if(line, stop, [](char c) { return c != ' '; }) == stop) return false;
+    if (feed == nullptr) return true;
+    line = feed + 1;
+  }
+}
 
 }  // namespace
 
@@ -417,7 +514,8 @@ Port_MsgManDefaultImp::Port_MsgManDefaultImp(Port_MsgManDefault* owner, const ch
       counters_{},
       enabled_(1),
       noHeader_(Port::platform::isEnvironmentVariableSet(kNoHeaderSwitch)) {
-  for (MsgType type : kSwitchableTypes) typeSwitches_.try_emplace(type, true);
+  for (MsgType type : kSwitchableTypes)
+    switchOfType_[type] = &typeSwitches_.try_emplace(type, true).first->second;
 }
 
 Port_MsgManDefaultImp::~Port_MsgManDefaultImp() { delete[] name_; }
@@ -425,33 +523,28 @@ Port_MsgManDefaultImp::~Port_MsgManDefaultImp() { delete[] name_; }
 // Settings.
 
 void Port_MsgManDefaultImp::setClean(unsigned char clean) {
-  Guard guard(cleanLock_);
-  clean_ = clean;
+  clean_.store(clean, std::memory_order_release);
 }
 
-unsigned char Port_MsgManDefaultImp::getClean() const {
-  Guard guard(cleanLock_);
-  return clean_;
-}
+unsigned char Port_MsgManDefaultImp::getClean() const { return clean_.load(std::memory_order_acquire); }
 
 void Port_MsgManDefaultImp::setAbortFlag(unsigned char flag) {
-  Guard guard(abortLock_);
-  abortFlag_ = flag;
+  // Set at every message, mostly to the value it has: a store only for a
+  // change keeps the line unwritten while threads issue.
+  if (abortFlag_.load(std::memory_order_acquire) != flag)
+    abortFlag_.store(flag, std::memory_order_release);
 }
 
 unsigned char Port_MsgManDefaultImp::getAbortFlag() const {
-  Guard guard(abortLock_);
-  return abortFlag_;
+  return abortFlag_.load(std::memory_order_acquire);
 }
 
 void Port_MsgManDefaultImp::setMaxLineWidth(int width) {
-  Guard guard(widthLock_);
-  maxLineWidth_ = width;
+  maxLineWidth_.store(width, std::memory_order_release);
 }
 
 int Port_MsgManDefaultImp::getMaxLineWidth() const {
-  Guard guard(widthLock_);
-  return maxLineWidth_;
+  return maxLineWidth_.load(std::memory_order_acquire);
 }
 
 void Port_MsgManDefaultImp::enable() {
@@ -573,9 +666,79 @@ void Port_MsgManDefaultImp::issue(MsgType type, const char* module, const char* 
                                   const char* revision, const char* fmt, va_list args) {
   const Port_Message* message = Port_MsgDispatcher::lookupMsg(module, fmt);
   const int num = message != nullptr ? message->getMsgNum() : 0;
+  if (issueNarrow(type, module, num, fmt, message, args)) return;
   std::unique_ptr<wchar_t[]> text(Port_MsgDispatcher::parseMsgVa(fmt, message, args));
   setAbortFlag(Port::detail::IsFatalType(type) ? 1 : 0);
   owner_->msgMessage(type, text.get(), num, module, file, line, revision);
+}
+
+// msgMessage of a plain message, built narrow from the format: the same
+// header line, count, write and flush, when this is exactly a default
+// manager (none of the operations that msgMessage calls back is replaced)
+// and the connected component formats the text as ASCII. The source form,
+// trailers and the cleaning of internal and fatal messages stay with the
+// general road.
+bool Port_MsgManDefaultImp::issueNarrow(MsgType type, const char* module, int num, const char* fmt,
+                                        const Port_Message* message, va_list args) {
+  if (!narrowType(type) || typeid(*owner_) != typeid(Port_MsgManDefault)) return false;
+  Port::detail::MsgNarrowFormat* format = Port::detail::ConnectedMsgNarrowFormat();
+  if (format == nullptr) return false;
+  if (!isMsgOn(type)) {
+    setAbortFlag(0);
+    return true;  // neither written nor counted
+  }
+  const bool source = Port::platform::isEnvironmentVariableSet(kSourceSwitch);
+  if (source && (type == Port_MsgMan::MsgError || type == Port_MsgMan::MsgWarning))
+    return false;  // the source form
+  ScratchText<std::string> line;
+  if (!narrowHeader(*line, type, module, num, noHeader_) ||
+      !format->formatAscii(*line, fmt, message, args))
+    return false;
+  setAbortFlag(0);
+  countMessage(type);
+  writeNarrow(type, *line);
+  return true;
+}
+
+void Port_MsgManDefaultImp::writeNarrow(MsgType type, const std::string& line) {
+  if (enabled_.load(std::memory_order_acquire) == 0) {
+    flush();
+    return;
+  }
+  const int width = getMaxLineWidth();
+  if (writesAsItIs(line, width > 0 ? static_cast<std::size_t>(width) : 0)) {
+    writeLocked(type, line);
+    return;
+  }
+  // Lines to break or characters to clean: the general writer over the
+  // same text, widened (it is ASCII).
+  ScratchText<std::wstring> wide;
+  wide->resize(line.size());
+  Port::detail::WidenAscii(wide->data(), line.data(), line.size());
+  std::wstring copy;
+  const wchar_t* cleaned = cleanedText(type, getClean(), wide->c_str(), copy);
+  std::string broken;
+  Port::detail::AppendBrokenLines(broken, type, cleaned, width, lineIndent(type));
+  writeLocked(type, broken);
+}
+
+// The one write of a finished message and the flushes that follow it
+// (writeDirect's of its stream, then flush()), all under the output lock,
+// so that the issuing threads meet at that lock only, never at a stream's.
+void Port_MsgManDefaultImp::writeLocked(MsgType type, const std::string& bytes) {
+  FILE* stream =
+      (type == Port_MsgMan::MsgStatus || type == Port_MsgMan::MsgDebug) ? stdout : stderr;
+  FILE* other = stream == stdout ? stderr : stdout;
+  Guard guard(outputLock_);
+  // What the stream holds goes first; then the text in one system call,
+  // past the stream's buffer, so that the stream is flushed after it too.
+  std::fflush(stream);
+  if (enabled_.load(std::memory_order_acquire) != 0 && !bytes.empty() &&
+      !Port::platform::writeToStreamDescriptor(stream, bytes.data(), bytes.size())) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fflush(stream);
+  }
+  std::fflush(other);
 }
 
 void Port_MsgManDefaultImp::issueByNum(MsgType type, const char* module, const char* file, int line,
@@ -608,18 +771,13 @@ PORT_MSGMAN_ISSUE(msgDebug, MsgDebug)
 // Counters.
 
 int Port_MsgManDefaultImp::count(Counter which) const {
-  Guard guard(counterLocks_[which]);
-  return counters_[which];
+  return counters_[which].load(std::memory_order_acquire);
 }
 
-void Port_MsgManDefaultImp::reset(Counter which) {
-  Guard guard(counterLocks_[which]);
-  counters_[which] = 0;
-}
+void Port_MsgManDefaultImp::reset(Counter which) { counters_[which].store(0, std::memory_order_release); }
 
 void Port_MsgManDefaultImp::increment(Counter which) {
-  Guard guard(counterLocks_[which]);
-  ++counters_[which];
+  counters_[which].fetch_add(1, std::memory_order_acq_rel);
 }
 
 void Port_MsgManDefaultImp::countMessage(MsgType type) {
@@ -681,6 +839,7 @@ void Port_MsgManDefaultImp::turnOnMsg(MsgType type) {
 
 bool Port_MsgManDefaultImp::isMsgOn(MsgType type) const {
   if (Port::detail::IsFatalType(type)) return true;
-  auto entry = typeSwitches_.find(type);
-  return entry != typeSwitches_.end() && entry->second.load(std::memory_order_acquire);
+  if (!isMessageType(type)) return false;
+  const std::atomic<bool>* entry = switchOfType_[type];
+  return entry != nullptr && entry->load(std::memory_order_acquire);
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "vexmar/foundation/Thread.h"
+#include "vexmar/messages/Message.h"
 #include "vexmar/messages/MsgManDefault.h"
 
 namespace Port::detail {
@@ -154,24 +155,35 @@ class Port_MsgManDefaultImp {
              const char* fmt, va_list args);
   void issueByNum(MsgType type, const char* module, const char* file, int line,
                   const char* revision, int num, va_list args);
+  // The narrow road (MsgNarrowFormat.h) of issue(); false when the message
+  // is one for the general road, having done nothing that shows.
+  bool issueNarrow(MsgType type, const char* module, int num, const char* fmt,
+                   const Port_Message* message, va_list args);
+  // writeDirect for a finished narrow header line of a plain message.
+  void writeNarrow(MsgType type, const std::string& line);
+  void writeLocked(MsgType type, const std::string& bytes);
 
   Port_MsgManDefault* owner_;
   char* name_;
-  unsigned char clean_;
-  unsigned char abortFlag_;
-  int maxLineWidth_;
-  int counters_[kCounters];
+  // The settings and counters are atomics: every thread that issues reads
+  // the settings and raises a counter, and a lock each would make them
+  // meet on its cache line at every message.
+  std::atomic<unsigned char> clean_;
+  std::atomic<unsigned char> abortFlag_;
+  std::atomic<int> maxLineWidth_;
+  // Raised by every issuing thread: a cache line of their own, so that the
+  // settings read beside them stay in every reader's cache.
+  alignas(64) std::atomic<int> counters_[kCounters];
   // Written under the output mutex, read without it.
-  std::atomic<unsigned char> enabled_;
+  alignas(64) std::atomic<unsigned char> enabled_;
 
   mutable Port_ThrMutex outputLock_;  // output, enable and disable
-  mutable Port_ThrMutex cleanLock_;
-  mutable Port_ThrMutex abortLock_;
-  mutable Port_ThrMutex widthLock_;
-  mutable Port_ThrMutex counterLocks_[kCounters];
 
   bool noHeader_;
   // The switchable types; fatal and user fatal have no entry. The set of
   // entries is fixed at construction, so only the flags change, atomically.
   std::map<MsgType, std::atomic<bool>> typeSwitches_;
+  // The entries of typeSwitches_ by type (0 to 8), null for the types
+  // without one: isMsgOn is asked at every message.
+  std::atomic<bool>* switchOfType_[9] = {};
 };

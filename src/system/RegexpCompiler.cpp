@@ -222,6 +222,57 @@ void ComputeLeads(std::vector<RegexpNode>& nodes) {
   }
 }
 
+// How seldom ordinary text holds c: higher is rarer.
+int Rarity(unsigned char c) {
+  if ((c >= 'a' && c <= 'z') || c == ' ') return 0;
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '\n' || c == '\t') return 1;
+  if (std::strchr(".,-_/'\"", c) != nullptr && c != '\0') return 1;
+  if (c > ' ' && c < 0x7F) return 2;
+  return 3;
+}
+
+// The single character an element takes (or, with `taken` false, does not
+// take), or -1.
+int SingleCharacter(const RegexpNode& node, bool taken = true) {
+  int found = -1;
+  for (int c = 0; c < 256; ++c) {
+    if (node.takes.Has(static_cast<unsigned char>(c)) != taken) continue;
+    if (found >= 0) return -1;
+    found = c;
+  }
+  return found;
+}
+
+// Chooses what the search looks for first: the rarest element of the
+// literal prefix, and a rarer character that every match holds after it.
+void ChooseProbes(RegexpProgram& prog) {
+  const std::vector<RegexpNode>& nodes = prog.nodes;
+  int best = -1;
+  int bestRarity = -1;
+  for (std::size_t i = 0; i < prog.literalPrefix; ++i) {
+    if (Rarity(nodes[i].literal) > bestRarity) {
+      bestRarity = Rarity(nodes[i].literal);
+      prog.prefixProbe = i;
+    }
+  }
+  for (std::size_t i = prog.literalPrefix; nodes[i].kind != RegexpNode::kStop; ++i) {
+    const RegexpNode& node = nodes[i];
+    if (node.kind != RegexpNode::kChar) continue;
+    prog.spans.AddAll(node.takes);
+    if (node.quantifier == kWordStar || node.quantifier == kWordQuestion) continue;
+    // A character as common as a lower-case letter would stop the search
+    // too often to pay for itself.
+    const int c = SingleCharacter(node);
+    const int rarity = c >= 0 ? Rarity(static_cast<unsigned char>(c)) : -1;
+    if (rarity > 0 && rarity > bestRarity) {
+      bestRarity = rarity;
+      best = c;
+    }
+  }
+  for (std::size_t i = 0; i < prog.literalPrefix; ++i) prog.spans.AddAll(nodes[i].takes);
+  prog.required = best;
+}
+
 void DecodeNodes(RegexpProgram& prog) {
   std::size_t repeats = 0;
   for (std::size_t i = 0; prog.words[i] != kWordEnd;) {
@@ -233,6 +284,7 @@ void DecodeNodes(RegexpProgram& prog) {
       ++i;
     }
     i = DecodeElement(prog.words, i, node);
+    if (node.kind == RegexpNode::kChar) node.excluded = SingleCharacter(node, false);
     prog.nodes.push_back(node);
   }
   prog.nodes.push_back(RegexpNode{});  // kStop
@@ -241,6 +293,7 @@ void DecodeNodes(RegexpProgram& prog) {
   std::size_t prefix = 0;
   while (prog.nodes[prefix].isLiteral && prog.nodes[prefix].quantifier == 0) ++prefix;
   prog.literalPrefix = prefix;
+  ChooseProbes(prog);
 }
 
 }  // namespace
@@ -250,6 +303,9 @@ void CompileRegexp(RegexpProgram& prog, const char* pattern, std::size_t length)
   prog.nodes.clear();
   prog.repeatCount = 0;
   prog.literalPrefix = 0;
+  prog.prefixProbe = 0;
+  prog.required = -1;
+  prog.spans = ByteSet{};
   prog.status = PatternCompiler(pattern, length, prog.words).Run();
   if (prog.status == Port_Regexp::StatusOk) DecodeNodes(prog);
 }

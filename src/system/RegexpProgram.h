@@ -52,6 +52,7 @@ struct RegexpNode {
   std::uint16_t quantifier = 0;   // 0, kWordStar, kWordPlus or kWordQuestion
   std::uint16_t memoSlot = 0;     // index among the quantified elements
   ByteSet takes;                  // the characters a kChar element consumes
+  int excluded = -1;              // the one character a kChar element does not take, or -1
 
   // What nodes[this..] can begin with: a match from position p needs
   // text[p] in `lead`, unless `leadOptional` (it may consume nothing there).
@@ -72,6 +73,16 @@ struct RegexpProgram {
   std::vector<RegexpNode> nodes;
   std::size_t repeatCount = 0;    // quantified elements
   std::size_t literalPrefix = 0;  // leading unquantified literal elements
+  // The element of the literal prefix whose character the prefix search
+  // looks for first: the one ordinary text holds most seldom.
+  std::size_t prefixProbe = 0;
+
+  // A character that every match holds (an element that takes only it and
+  // is neither optional nor repeated from zero), chosen for rarity, when it
+  // lies after the literal prefix; -1 otherwise. `spans` holds every
+  // character that some element takes: a match holds no other.
+  int required = -1;
+  ByteSet spans;
 };
 
 // Compiles `length` bytes of `pattern` into `prog` (words and status) and

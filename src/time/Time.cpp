@@ -8,19 +8,42 @@
 #include "platform/CalendarTime.h"
 #include "time/TimeImp.h"
 
+namespace {
+
+// The time lock: made on first use and never destroyed, so that the
+// functions also work during static destruction. Inline in each locked form.
+inline Port_ThrMutex& Lock() {
+  static Port_ThrMutex& lock = *new Port_ThrMutex;
+  return lock;
+}
+
+}  // namespace
+
 namespace Port::detail {
 
-Port_ThrMutex& TimeLock() {
-  static Port_ThrMutex* const lock = new Port_ThrMutex;
-  return *lock;
-}
-
-Port_TimeTsd& TimeRecord() {
-  static Port_ThrThreadData<Port_TimeTsd*> records;
-  return *records.get();
-}
+Port_ThrMutex& TimeLock() { return Lock(); }
 
 }  // namespace Port::detail
+
+namespace {
+
+// The calling thread's record beside its thread data, so that a look-up is
+// one load of static thread storage (the library is loaded with the program,
+// not unloaded). The record's destructor clears it when the thread ends.
+__attribute__((tls_model("initial-exec"))) thread_local Port_TimeTsd* tRecord = nullptr;
+
+}  // namespace
+
+Port_TimeTsd::~Port_TimeTsd() {
+  if (tRecord == this) tRecord = nullptr;
+}
+
+Port_TimeTsd& Port::detail::TimeRecord() {
+  if (tRecord != nullptr) return *tRecord;
+  static Port_ThrThreadData<Port_TimeTsd*> records;
+  tRecord = records.get();
+  return *tRecord;
+}
 
 namespace {
 
@@ -35,26 +58,26 @@ constexpr std::size_t kLastFormatBuffer = std::size_t{1} << 30;
 bool CalendarText(const long long* t, char* out) {
   out[0] = '\0';
   if (t == nullptr) return false;
-  Guard guard(Port::detail::TimeLock());
+  Guard guard(Lock());
   return Port::platform::calendarTimeText(*t, out);
 }
 
 bool AsciiText(const UT_TIME::Tm* tm, char* out) {
   out[0] = '\0';
   if (tm == nullptr) return false;
-  Guard guard(Port::detail::TimeLock());
+  Guard guard(Lock());
   return Port::platform::asciiTimeText(tm, out);
 }
 
 UT_TIME::Tm* Universal(const long long* t, UT_TIME::Tm* out) {
   if (t == nullptr || out == nullptr) return nullptr;
-  Guard guard(Port::detail::TimeLock());
+  Guard guard(Lock());
   return Port::platform::universalFields(*t, out) ? out : nullptr;
 }
 
 UT_TIME::Tm* Local(const long long* t, UT_TIME::Tm* out) {
   if (t == nullptr || out == nullptr) return nullptr;
-  Guard guard(Port::detail::TimeLock());
+  Guard guard(Lock());
   return Port::platform::localFields(*t, out) ? out : nullptr;
 }
 
@@ -70,7 +93,7 @@ long long UT_TIME::Time(long long* t) {
 
 long long UT_TIME::MkTime(Tm* tm) {
   if (tm == nullptr) return -1;
-  Guard guard(Port::detail::TimeLock());
+  Guard guard(Lock());
   return Port::platform::makeLocalTime(tm);
 }
 
@@ -78,7 +101,7 @@ double UT_TIME::DiffTime(long long a, long long b) { return static_cast<double>(
 
 std::size_t UT_TIME::StrFTime(char* buf, std::size_t size, const char* fmt, const Tm* tm) {
   if (buf == nullptr || size == 0 || fmt == nullptr || tm == nullptr) return 0;
-  Guard guard(Port::detail::TimeLock());
+  Guard guard(Lock());
   return Port::platform::formatTime(buf, size, fmt, tm);
 }
 

@@ -11,6 +11,8 @@
 //
 // The calling thread's results of the forms without a buffer.
 struct Port_TimeTsd {
+  ~Port_TimeTsd();
+
   char ctimeText[UT_TIME::kTextSize];
   char asctimeText[UT_TIME::kTextSize];
   UT_TIME::Tm gmtime;

@@ -51,6 +51,30 @@ struct Exclusion {
   }
 };
 
+// The owner checks of every lock rest on it: stable on a thread, distinct
+// among threads alive at the same time.
+TEST(CurrentThreadTag, IsStableOnAThreadAndDistinctAmongLiveThreads) {
+  constexpr int kThreads = 4;
+  const void* const mine = Port::Thread::CurrentThreadTag();
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(Port::Thread::CurrentThreadTag(), mine);
+  std::barrier allAlive(kThreads);
+  std::vector<const void*> tags(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      tags[i] = Port::Thread::CurrentThreadTag();
+      allAlive.arrive_and_wait();  // no thread ends before all have read theirs
+      EXPECT_EQ(Port::Thread::CurrentThreadTag(), tags[i]);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  std::set<const void*> distinct(tags.begin(), tags.end());
+  distinct.insert(mine);
+  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kThreads + 1));
+  EXPECT_EQ(distinct.count(nullptr), 0u);
+}
+
 TEST(ThrMutex, ExcludesUnderContention) {
   Port_ThrMutex mutex;
   Exclusion x;
@@ -86,6 +110,35 @@ TEST(ThrMutex, DetectsRelockAndForeignUnlock) {
   ASSERT_EQ(nested->lock(), Port::Thread::kSuccess);
   ASSERT_EQ(nested->lock(), Port::Thread::kSuccess);
   delete nested;
+}
+
+// Waiters that spun out and sleep while the holder keeps the mutex: each
+// release wakes the next one, also when the releasing thread takes the mutex
+// again before the woken waiter gets to it.
+TEST(ThrMutex, EverySleepingWaiterGetsTheMutex) {
+  constexpr int kWaiters = 6;
+  Port_ThrMutex mutex;
+  ASSERT_EQ(mutex.lock(), Port::Thread::kSuccess);
+  std::atomic<int> waiting{0};
+  std::atomic<int> through{0};
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < kWaiters; ++i) {
+    waiters.emplace_back([&] {
+      waiting.fetch_add(1);
+      EXPECT_EQ(mutex.lock(), Port::Thread::kSuccess);
+      through.fetch_add(1);
+      EXPECT_EQ(mutex.unlock(), Port::Thread::kSuccess);
+    });
+  }
+  while (waiting.load() < kWaiters) std::this_thread::yield();
+  for (int i = 0; i < 1000; ++i) std::this_thread::yield();  // time to fall asleep
+  EXPECT_EQ(through.load(), 0) << "a waiter got the mutex while it was held";
+  ASSERT_EQ(mutex.unlock(), Port::Thread::kSuccess);
+  for (int i = 0; i < 200; ++i) {
+    Port::ThrGuard<Port_ThrMutex> again(&mutex);
+  }
+  for (std::thread& t : waiters) t.join();  // a lost wake-up hangs here
+  EXPECT_EQ(through.load(), kWaiters);
 }
 
 TEST(ThrRecursiveLock, OwnerRelocksAndOthersWaitForTheLastUnlock) {

@@ -246,6 +246,123 @@ TEST(FastMemTest, RandomUseMatchesTheReferenceList) {
   }
 }
 
+// Which element each request gets, within one block of 8: a new block gives
+// its elements in address order, a released element is the next one given,
+// whether elements were released one next to the other (in either order),
+// apart, or mixed, and whether the block was full or emptied meanwhile.
+TEST(FastMemTest, ElementsComeBackInTheOrderTheyWereReleased) {
+  struct Case {
+    const char* name;
+    int first;                 // requests before the releases
+    std::vector<int> release;  // element numbers, in order
+    std::vector<int> expected;  // element numbers of the next requests
+  };
+  const Case cases[] = {
+      {"a new block in address order", 0, {}, {0, 1, 2, 3, 4, 5, 6, 7}},
+      {"released in address order", 6, {0, 1, 2}, {2, 1, 0, 6, 7}},
+      {"released in reverse", 6, {5, 4, 3}, {3, 4, 5, 6, 7}},
+      {"released next to the part never given", 3, {2, 1}, {1, 2, 3, 4}},
+      {"released apart", 6, {4, 0, 2}, {2, 0, 4, 6, 7}},
+      {"a sequence, then one elsewhere", 6, {0, 1, 2, 5}, {5, 2, 1, 0, 6, 7}},
+      {"one elsewhere, then a sequence", 6, {5, 0, 1, 2}, {2, 1, 0, 5, 6, 7}},
+      {"a lone element joined from above", 6, {3, 4}, {4, 3, 6, 7}},
+      {"a lone element joined from below", 6, {3, 2}, {2, 3, 6, 7}},
+      {"a sequence that turns back", 6, {2, 3, 1}, {1, 3, 2, 6, 7}},
+      {"two sequences", 6, {0, 1, 4, 3}, {3, 4, 1, 0, 6, 7}},
+      {"into a full block in order", 8, {0, 1, 2}, {2, 1, 0}},
+      {"into a full block in reverse", 8, {7, 6, 5}, {5, 6, 7}},
+      {"into a full block apart", 8, {6, 1, 3}, {3, 1, 6}},
+      {"the first requests interrupted", 3, {0}, {0, 3, 4, 5, 6, 7}},
+      {"the only block emptied", 3, {1, 0, 2}, {2, 0, 1, 3}},
+      {"the only block emptied in order", 3, {0, 1, 2}, {2, 1, 0, 3}},
+  };
+  for (const Case& c : cases) {
+    UT_PORT_FASTMEM pool(16, 8, "Order");
+    std::vector<char*> given;
+    for (int i = 0; i < c.first; ++i) given.push_back(static_cast<char*>(pool.getnewptr()));
+    const char* memory = pool.get_blocks() != nullptr ? pool.get_blocks()->memory : nullptr;
+    for (int n : c.release) pool.freeptr(given.at(static_cast<std::size_t>(n)));
+    std::vector<int> got;
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+      char* p = static_cast<char*>(pool.getnewptr());
+      if (memory == nullptr) memory = pool.get_blocks()->memory;
+      got.push_back(static_cast<int>((p - memory) / 16));
+    }
+    EXPECT_EQ(got, c.expected) << c.name;
+    EXPECT_EQ(pool.get_blocks()->next, nullptr) << c.name << ": one block serves them all";
+  }
+}
+
+// The order every element comes in, against each block's free list kept as
+// a plain stack, as the pool is meant to behave: a new block's elements in
+// address order, each release on top. Releases are biased towards the
+// neighbours of the latest one, so that runs in both directions grow, meet
+// the elements never given, turn, and are broken by releases elsewhere.
+// Every live element keeps its whole content.
+TEST(FastMemTest, RandomUseMatchesPlainFreeLists) {
+  struct Shape {
+    unsigned long long size, count;
+  };
+  for (const Shape shape : {Shape{8, 8}, Shape{12, 7}, Shape{24, 16}, Shape{16, 1}}) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+      UT_PORT_FASTMEM pool(shape.size, shape.count, "Stacks");
+      const unsigned long long size = pool.get_elem_size();
+      std::map<const char*, std::vector<char*>> stacks;  // by block storage, top last
+      std::map<char*, unsigned char> live;                // element, fill byte
+      std::mt19937 random(seed * 977 + static_cast<unsigned>(shape.size));
+      char* lastReleased = nullptr;
+      unsigned char fill = 0;
+      const std::string where = "size " + std::to_string(shape.size) + " seed " + std::to_string(seed);
+      auto blockOf = [&](const char* p) {
+        const UT_PORT_FM_BLOCK_HEAD* b = holder(pool, p);
+        return b != nullptr ? b->memory : nullptr;
+      };
+      for (int step = 0; step < 3000; ++step) {
+        const bool grow = live.empty() || random() % 100 < (step % 600 < 300 ? 60u : 40u);
+        if (grow) {
+          char* p = static_cast<char*>(pool.getnewptr());
+          const char* memory = blockOf(p);
+          ASSERT_NE(memory, nullptr) << where << " step " << step;
+          if (stacks.count(memory) == 0) {
+            std::vector<char*>& fresh = stacks[memory];
+            for (unsigned long long i = shape.count; i-- > 0;)
+              fresh.push_back(const_cast<char*>(memory) + i * size);
+          }
+          std::vector<char*>& stack = stacks[memory];
+          ASSERT_FALSE(stack.empty()) << where << " step " << step;
+          ASSERT_EQ(p, stack.back()) << where << " step " << step;
+          stack.pop_back();
+          ASSERT_EQ(live.count(p), 0u) << where << " step " << step;
+          std::memset(p, ++fill, size);
+          live[p] = fill;
+          continue;
+        }
+        // A neighbour of the latest release when one is live, else any.
+        auto pick = live.end();
+        if (lastReleased != nullptr && random() % 4 != 0) {
+          const bool up = random() % 2 == 0;
+          pick = live.find(up ? lastReleased + size : lastReleased - size);
+          if (pick == live.end()) pick = live.find(up ? lastReleased - size : lastReleased + size);
+        }
+        if (pick == live.end()) pick = std::next(live.begin(), static_cast<long>(random() % live.size()));
+        char* p = pick->first;
+        for (unsigned long long i = 0; i < size; ++i)
+          ASSERT_EQ(static_cast<unsigned char>(p[i]), pick->second) << where << " step " << step;
+        live.erase(pick);
+        const char* memory = blockOf(p);
+        pool.freeptr(p);
+        lastReleased = p;
+        stacks[memory].push_back(p);
+        // An emptied block that was not the only one is gone.
+        if (blockOf(p) == nullptr) stacks.erase(memory);
+      }
+      for (const auto& [p, value] : live)
+        for (unsigned long long i = 0; i < size; ++i)
+          ASSERT_EQ(static_cast<unsigned char>(p[i]), value) << where << " at the end";
+    }
+  }
+}
+
 TEST(FastMemIndexTest, FindsTheHolderAndNothingElse) {
   std::vector<char> storage(1000);
   std::vector<UT_PORT_FM_BLOCK_HEAD> heads(10);
@@ -361,6 +478,50 @@ TEST(FastMemIndexTest, ManyBlocksInRandomOrder) {
     }
     check("after removing", round);
   }
+}
+
+// Blocks packed end to end, so that one granule of the index holds the
+// starts of two blocks and most blocks reach into the next granule: every
+// byte is found in its block while blocks are entered and removed in a
+// shuffled order and the table grows.
+TEST(FastMemIndexTest, PackedBlocksSharingGranules) {
+  constexpr std::size_t kSize = 24;
+  constexpr int kBlocks = 700;
+  std::vector<char> storage(kSize * kBlocks);
+  std::vector<UT_PORT_FM_BLOCK_HEAD> heads(kBlocks);
+  std::vector<int> order(kBlocks);
+  for (int i = 0; i < kBlocks; ++i) {
+    heads[i].memory = storage.data() + kSize * i;
+    order[i] = i;
+  }
+  std::mt19937 random(11);
+  std::shuffle(order.begin(), order.end(), random);
+  Port::detail::FastMemIndex index(kSize);
+  std::vector<bool> in(kBlocks, false);
+  auto check = [&](const char* when) {
+    for (std::size_t b = 0; b < storage.size(); ++b) {
+      const int slot = static_cast<int>(b / kSize);
+      ASSERT_EQ(index.find(storage.data() + b), in[slot] ? &heads[slot] : nullptr)
+          << when << ", byte " << b;
+    }
+  };
+  for (int i : order) {
+    index.insert(&heads[i]);
+    in[i] = true;
+  }
+  check("all entered");
+  std::shuffle(order.begin(), order.end(), random);
+  for (int k = 0; k < kBlocks / 2; ++k) {
+    index.erase(&heads[order[k]]);
+    in[order[k]] = false;
+  }
+  check("half removed");
+  EXPECT_EQ(index.blockCount(), static_cast<std::size_t>(kBlocks - kBlocks / 2));
+  for (int k = 0; k < kBlocks / 2; k += 2) {
+    index.insert(&heads[order[k]]);
+    in[order[k]] = true;
+  }
+  check("some entered again");
 }
 
 TEST(FastMemTest, ReportUsageListsLivePoolsInOrder) {

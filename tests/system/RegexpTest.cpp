@@ -219,6 +219,30 @@ TEST(Regexp, LeadingRunBeforeItsRest) {
   });
 }
 
+// Start positions skipped by what every match must hold: the literal prefix
+// found by its rarest character, a character that every match holds (a match
+// cannot start before the last character no element takes ahead of it), and
+// runs of a class that takes all characters but one.
+TEST(Regexp, StartFilters) {
+  ExpectSearches({
+      {"[a-z]+=q", "ab=c de=q", 0, 5, 8},          // the first '=' belongs to no match
+      {"[a-z=]*=q", "a=b=q", 0, 0, 4},             // the match holds a later '='
+      {"[0-9]+:", "12 34:", 0, 3, 5},
+      {"[a-z]*[0-9]+=", "ab1-2=", 0, 4, 5},        // '-' cuts the run before '='
+      {"[a-z]*[0-9]+=", "ab3= cd4=", 1, 1, 3},     // never before the search's start
+      {"x?[0-9]+=", "x1 x=2=", 0, 5, 6},
+      {"=+[0-9]", "==1", 0, 0, 2},                 // the required '=' lies in the leading run
+      {"a\nb", "\nb a\nb", 0, 3, 5},               // the prefix found by its line feed
+      {"a\nb", "ab\n", 0, 1, 0},                   // too little text left for the prefix
+      {"ERROR [0-9]+:", "ERROR x ERROR 12:", 0, 8, 16},
+      {"ERROR [0-9]+:", "ERROR 12 ERROR 3:", 0, 9, 16},
+      {"[^,]*,", "ab,cd,", 0, 0, 2},
+      {"[^,]*,", "ab,cd,", 3, 3, 5},
+      {"a*ab", std::string(100, 'a') + "b", 0, 0, 100},  // giving back across a long run
+      {".*x", std::string(70, 'x') + "\n" + "x", 0, 0, 69},
+  });
+}
+
 // Giving back must stay exactly greedy while the work stays bounded.
 TEST(Regexp, BacktrackingIsBounded) {
   const std::string run(20000, 'a');

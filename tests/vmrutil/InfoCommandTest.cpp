@@ -5,16 +5,16 @@
 
 #include <string>
 
-#include "VmrutilTestSupport.h"
+#include "VmrutilRun.h"
 #include "env/EnvTestSupport.h"
 
 namespace {
 
 using testing::HasSubstr;
 using testing::Not;
-using testing_vmrutil::DemoRoot;
-using testing_vmrutil::Occurrences;
-using testing_vmrutil::RunTool;
+using vmrutil_test::DemoRoot;
+using vmrutil_test::Occurrences;
+using vmrutil_test::RunTool;
 
 class InfoCommandTest : public testing::Test {
  protected:
@@ -37,20 +37,20 @@ TEST_F(InfoCommandTest, UnusableInstallationIsNamedAndTheCommandStillSucceeds) {
       {"VEXMAR=/nonexistent/vexmar", "The VEXMAR directory \"/nonexistent/vexmar\" does not exist."},
   };
   for (const Row& row : rows) {
-    const testing_vmrutil::ToolRun run = RunTool(row.environment, "info");
-    EXPECT_EQ(run.code, 0) << row.environment << "\n" << run.output;
-    EXPECT_THAT(run.output, HasSubstr("Installation roots    unusable: " + row.problem)) << row.environment;
-    EXPECT_THAT(run.output, HasSubstr("Message dispatcher    connected")) << row.environment;
-    EXPECT_THAT(run.output, Not(HasSubstr("fileset.txt"))) << "no version query without roots";
+    const vmrutil_test::ToolRun run = RunTool(row.environment, "info");
+    EXPECT_EQ(run.status, 0) << row.environment << "\n" << run.out;
+    EXPECT_THAT(run.out, HasSubstr("Installation roots    unusable: " + row.problem)) << row.environment;
+    EXPECT_THAT(run.out, HasSubstr("Message dispatcher    connected")) << row.environment;
+    EXPECT_THAT(run.out, Not(HasSubstr("fileset.txt"))) << "no version query without roots";
   }
 }
 
 TEST_F(InfoCommandTest, ShowsReleaseRootsLanguageAndModes) {
   testing_env::TempTree personal;
   personal.File("data/colors.txt");
-  const testing_vmrutil::ToolRun run =
+  const vmrutil_test::ToolRun run =
       RunTool(Demo() + " MYVEXMAR='" + personal.Path("") + "' VMR_TEST=yes VEXMAR_VERBOSE_OVERRIDES=all", "info");
-  ASSERT_EQ(run.code, 0) << run.output;
+  ASSERT_EQ(run.status, 0) << run.out;
   for (const std::string& line :
        {std::string("Banner                Release 7.2.1 vmrutil U.01 (lin64)"),
         std::string("Version               7.2.1 (major 7, minor 2, patch 1)"),
@@ -59,30 +59,30 @@ TEST_F(InfoCommandTest, ShowsReleaseRootsLanguageAndModes) {
         "Installation root     " + personal.Path("").substr(0, personal.Path("").size() - 1) + " (personal)",
         "Installation root     " + DemoRoot() + "\n", std::string("Language              usenglish"),
         std::string("Test mode             yes"), std::string("Override notices      all")})
-    EXPECT_THAT(run.output, HasSubstr(line));
+    EXPECT_THAT(run.out, HasSubstr(line));
 
-  const testing_vmrutil::ToolRun japanese = RunTool(Demo() + " LANGUAGE=de:jp", "info");
-  EXPECT_EQ(japanese.code, 0);
-  EXPECT_THAT(japanese.output, HasSubstr("japanese"));
+  const vmrutil_test::ToolRun japanese = RunTool(Demo() + " LANGUAGE=de:jp", "info");
+  EXPECT_EQ(japanese.status, 0);
+  EXPECT_THAT(japanese.out, HasSubstr("japanese"));
 }
 
 TEST_F(InfoCommandTest, FindSplitsEachResultAndTheOverrideNoticeFollowsTheMode) {
   testing_env::TempTree personal;
   personal.File("data/colors.txt");
   const std::string env = Demo() + " MYVEXMAR='" + personal.Path("") + "'";
-  const testing_vmrutil::ToolRun run = RunTool(env, "info -find colors.txt");
-  ASSERT_EQ(run.code, 0) << run.output;
-  EXPECT_EQ(Occurrences(run.output, "Overriding Vexmar file <colors.txt>"), 1) << run.output;
-  EXPECT_THAT(run.output, HasSubstr("tail colors.txt, base"));
-  EXPECT_EQ(Occurrences(run.output, "not found"), 4) << run.output;
+  const vmrutil_test::ToolRun run = RunTool(env, "info -find colors.txt");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(Occurrences(run.out, "Overriding Vexmar file <colors.txt>"), 1) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("tail colors.txt, base"));
+  EXPECT_EQ(Occurrences(run.out, "not found"), 4) << run.out;
 
-  const testing_vmrutil::ToolRun quiet = RunTool(env + " VEXMAR_VERBOSE_OVERRIDES=none", "info -find colors.txt");
-  EXPECT_EQ(quiet.code, 0);
-  EXPECT_EQ(Occurrences(quiet.output, "Overriding"), 0) << quiet.output;
+  const vmrutil_test::ToolRun quiet = RunTool(env + " VEXMAR_VERBOSE_OVERRIDES=none", "info -find colors.txt");
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(Occurrences(quiet.out, "Overriding"), 0) << quiet.out;
 
-  const testing_vmrutil::ToolRun noRoots = RunTool("-u VEXMAR", "info -find colors.txt");
-  EXPECT_EQ(noRoots.code, 1) << noRoots.output;
-  EXPECT_THAT(noRoots.output, HasSubstr("Nothing can be looked up without a usable installation"));
+  const vmrutil_test::ToolRun noRoots = RunTool("-u VEXMAR", "info -find colors.txt");
+  EXPECT_EQ(noRoots.status, 1) << noRoots.out;
+  EXPECT_THAT(noRoots.out, HasSubstr("Nothing can be looked up without a usable installation"));
 }
 
 }  // namespace

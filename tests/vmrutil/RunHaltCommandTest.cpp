@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "VmrutilTestSupport.h"
+#include "VmrutilRun.h"
 #include "platform/SharedMemory.h"
 #include "process/ProcessTestSupport.h"
 #include "vexmar/process/Process.h"
@@ -16,8 +16,8 @@
 namespace {
 
 using testing::HasSubstr;
-using testing_vmrutil::DemoRoot;
-using testing_vmrutil::RunTool;
+using vmrutil_test::DemoRoot;
+using vmrutil_test::RunTool;
 
 // How many processes run `sleep <tag>`.
 int SleepsTagged(const std::string& tag) {
@@ -62,28 +62,28 @@ TEST_F(RunHaltCommandTest, OutputAndExitStatuses) {
       {"run /nonexistent/tool17", 1, "The command could not be started: /nonexistent/tool17: No such file or directory"},
   };
   for (const auto& row : rows) {
-    const testing_vmrutil::ToolRun run = RunTool(Env(), row.words);
-    EXPECT_EQ(run.code, row.code) << row.words << "\n" << run.output;
-    EXPECT_THAT(run.output, HasSubstr(row.output)) << row.words;
+    const vmrutil_test::ToolRun run = RunTool(Env(), row.words);
+    EXPECT_EQ(run.status, row.code) << row.words << "\n" << run.out;
+    EXPECT_THAT(run.out, HasSubstr(row.output)) << row.words;
   }
 }
 
 TEST_F(RunHaltCommandTest, TimeLimitEndsTheWholeTree) {
-  const testing_vmrutil::ToolRun run =
+  const vmrutil_test::ToolRun run =
       RunTool(Env(), "run -timeout 1 \"sh -c \\\"sleep 27.3 & sleep 27.3; wait\\\"\"");
-  EXPECT_EQ(run.code, 199) << run.output;
-  EXPECT_THAT(run.output, HasSubstr("The time limit of 1 seconds ended the command and its processes."));
+  EXPECT_EQ(run.status, 199) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("The time limit of 1 seconds ended the command and its processes."));
   EXPECT_TRUE(process_test::Eventually([] { return SleepsTagged("27.3") == 0; })) << "no sleep left behind";
 }
 
 TEST_F(RunHaltCommandTest, ListShowsTheProcessItself) {
-  const testing_vmrutil::ToolRun run = RunTool(Env(), "halt list");
-  EXPECT_EQ(run.code, 0) << run.output;
-  EXPECT_THAT(run.output, HasSubstr("slot  pid      program          pending  code  state"));
-  EXPECT_THAT(run.output, HasSubstr("this process"));
-  const testing_vmrutil::ToolRun none = RunTool(Env(), "halt send no_such_tool_17");
-  EXPECT_EQ(none.code, 1);
-  EXPECT_THAT(none.output, HasSubstr("No other process of the suite is named no_such_tool_17."));
+  const vmrutil_test::ToolRun run = RunTool(Env(), "halt list");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("slot  pid      program          pending  code  state"));
+  EXPECT_THAT(run.out, HasSubstr("this process"));
+  const vmrutil_test::ToolRun none = RunTool(Env(), "halt send no_such_tool_17");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_THAT(none.out, HasSubstr("No other process of the suite is named no_such_tool_17."));
 }
 
 TEST_F(RunHaltCommandTest, HaltSendStopsABackgroundRun) {
@@ -95,11 +95,11 @@ TEST_F(RunHaltCommandTest, HaltSendStopsABackgroundRun) {
   ASSERT_EQ(background.Run(3, argv, process_test::CollectInto(record), 5, false, true, false), Port::Process::Running);
   const std::string pid = std::to_string(background.GetChildPID());
   ASSERT_TRUE(process_test::Eventually([&] { return SleepsTagged("26.9") == 1; }));
-  ASSERT_THAT(RunTool(Env(), "halt list").output, HasSubstr(pid));
+  ASSERT_THAT(RunTool(Env(), "halt list").out, HasSubstr(pid));
 
-  const testing_vmrutil::ToolRun send = RunTool(Env(), "halt send " + pid);
-  EXPECT_EQ(send.code, 0) << send.output;
-  EXPECT_THAT(send.output, HasSubstr("Process " + pid + " (vmrutil) took the halt request."));
+  const vmrutil_test::ToolRun send = RunTool(Env(), "halt send " + pid);
+  EXPECT_EQ(send.status, 0) << send.out;
+  EXPECT_THAT(send.out, HasSubstr("Process " + pid + " (vmrutil) took the halt request."));
   ASSERT_TRUE(process_test::Eventually([&] { return background.ChildProcStatus() != Port::Process::Running; }));
   EXPECT_EQ(background.GetChildRetcode(), 199);
   EXPECT_THAT(record->snapshot(), HasSubstr("A halt request ended the command and its processes."));

@@ -1,8 +1,9 @@
 // VmrutilRun.h
 //
-// Runs the vmrutil program of the build as a child process in a chosen
-// directory and environment, against the demo installation of the build
-// tree, and gives back its exit status and both output streams.
+// Runs the vmrutil program of the build (or a shell command around it) as a
+// child process in a chosen directory and environment, against the demo
+// installation of the build tree, and gives back its exit status and its
+// output streams.
 #pragma once
 
 #include <sys/wait.h>
@@ -91,6 +92,51 @@ inline ToolRun RunVmrutil(const std::string& dir, const std::string& arguments, 
                           const std::string& input = "") {
   const bool quiet = arguments.find("-intstyle") != std::string::npos;
   return RunVmrutilAsIs(dir, quiet ? arguments : "-intstyle " + arguments, env, input);
+}
+
+// Runs a shell command line and gives its exit status and everything it
+// wrote to standard output in `out` (the caller sends standard error there
+// too).
+inline ToolRun RunCommand(const std::string& command) {
+  ToolRun run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// `environment` is a list of env(1) words, every "-u NAME" before the first
+// "NAME=value" (values quoted by the caller); `words` are the tool's
+// arguments. Lines are not broken below 400 characters.
+inline ToolRun RunTool(const std::string& environment, const std::string& words) {
+#ifdef PORT_VMRUTIL
+  const std::string command = "env -u MYVEXMAR -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG "
+                              "-u VEXMAR_VERBOSE_OVERRIDES -u VMR_TEST -u VMR_NO_MESSAGE_HEADER " +
+                              environment + " VMR_MAXLINEWIDTH=400 '" PORT_VMRUTIL "' " + words + " 2>&1";
+  return RunCommand(command);
+#else
+  (void)environment;
+  (void)words;
+  return ToolRun();
+#endif
+}
+
+inline std::string DemoRoot() {
+#ifdef PORT_DEMO_DIR
+  return PORT_DEMO_DIR;
+#else
+  return "";
+#endif
+}
+
+inline int Occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
 }
 
 }  // namespace vmrutil_test

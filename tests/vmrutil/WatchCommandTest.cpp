@@ -6,22 +6,21 @@
 #include <string>
 
 #include "VmrutilRun.h"
-#include "VmrutilTestSupport.h"
 
 namespace {
 
-using testing_vmrutil::DemoRoot;
+using vmrutil_test::DemoRoot;
 
 // Runs a shell script with $tool set to vmrutil and VEXMAR to the demo
 // installation; gives its exit code and output.
-testing_vmrutil::ToolRun RunScript(const std::string& script) {
+vmrutil_test::ToolRun RunScript(const std::string& script) {
 #ifdef PORT_VMRUTIL
-  return testing_vmrutil::RunCommand("env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG VEXMAR='" + DemoRoot() +
+  return vmrutil_test::RunCommand("env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG VEXMAR='" + DemoRoot() +
                                      "' VMR_MAXLINEWIDTH=400 tool='" PORT_VMRUTIL "' sh -c '" + script +
                                      "' 2>&1");
 #else
   (void)script;
-  return testing_vmrutil::ToolRun();
+  return vmrutil_test::ToolRun();
 #endif
 }
 
@@ -51,16 +50,16 @@ TEST_F(WatchCommandTest, OneMessagePerChangeOnTheConsoleAndInTheLog) {
                              "chmod 600 " + file + "; await changed 2; "
                              "rm " + file + "; await gone 1; "
                              "kill -INT $pid; wait $pid";
-  const testing_vmrutil::ToolRun run = RunScript(script);
-  ASSERT_EQ(run.code, 0) << run.output;
+  const vmrutil_test::ToolRun run = RunScript(script);
+  ASSERT_EQ(run.status, 0) << run.out;
   const std::string console = vmrutil_test::ReadFile(out);
   const std::string expected_head = "Watching " + file + "; interrupt to stop.\n" + file +
                                     " changed: 13 bytes, modified ";
   EXPECT_EQ(console.rfind(expected_head, 0), 0u) << console;
-  EXPECT_EQ(testing_vmrutil::Occurrences(console, " changed: 13 bytes, modified "), 2) << console;
+  EXPECT_EQ(vmrutil_test::Occurrences(console, " changed: 13 bytes, modified "), 2) << console;
   EXPECT_NE(console.find(file + " is gone.\nStopped watching " + file + ".\n"), std::string::npos)
       << console;
-  EXPECT_EQ(testing_vmrutil::Occurrences(console, "\n"), 5) << console;
+  EXPECT_EQ(vmrutil_test::Occurrences(console, "\n"), 5) << console;
   EXPECT_EQ(vmrutil_test::ReadFile(log), console);
 }
 
@@ -77,9 +76,9 @@ TEST_F(WatchCommandTest, FilesThatCannotBeWatchedOrLoggedTo) {
        "The log file " + dir_.file("no/such/dir/log") + " cannot be written."},
   };
   for (const Row& row : rows) {
-    const testing_vmrutil::ToolRun run = RunScript("\"$tool\" " + row.words);
-    EXPECT_EQ(run.code, 1) << row.words << "\n" << run.output;
-    EXPECT_NE(run.output.find(row.message), std::string::npos) << row.words << "\n" << run.output;
+    const vmrutil_test::ToolRun run = RunScript("\"$tool\" " + row.words);
+    EXPECT_EQ(run.status, 1) << row.words << "\n" << run.out;
+    EXPECT_NE(run.out.find(row.message), std::string::npos) << row.words << "\n" << run.out;
   }
 }
 

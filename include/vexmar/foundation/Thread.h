@@ -11,6 +11,7 @@
 
 #include "vexmar/foundation/Export.h"
 
+#include <atomic>
 #include <cerrno>
 #include <exception>
 
@@ -41,10 +42,38 @@ inline constexpr Error kNoMemory = ENOMEM;
 // A recursive lock taken more often than its depth counter holds.
 inline constexpr Error kTooDeep = EOVERFLOW;
 
+// CurrentThreadTag
+//
+// An identity of the calling thread: an address that no other live thread
+// shares (a thread that has ended may pass its tag on to a new one). Where
+// the compiler can read the thread pointer it is inline and costs one
+// instruction; the locks record their owner with it on every lock and
+// unlock. Any thread may call it.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__aarch64__))
+inline const void* CurrentThreadTag() noexcept { return __builtin_thread_pointer(); }
+#else
+PORT_API const void* CurrentThreadTag() noexcept;
+#endif
+
 }  // namespace Port::Thread
 
 namespace Port::detail {
-class ThrMutexImp;
+
+// The state of a Port_ThrMutex, in the header so that taking a free mutex
+// and releasing one that no thread waits for are inline: a lock word (free,
+// held, or held while a thread may sleep on it) and the holder's tag.
+// Waiting and waking are out of line.
+struct ThrMutexImp {
+  static constexpr unsigned int kFree = 0;
+  static constexpr unsigned int kHeld = 1;
+  static constexpr unsigned int kSleepers = 2;
+
+  std::atomic<unsigned int> state{kFree};
+  // Written only by the holder (its own tag, then null before it releases),
+  // so a thread comparing it with its own tag never sees a stale copy of it.
+  std::atomic<const void*> owner{nullptr};
+};
+
 class ThrRecursiveLockImp;
 class ThrReaderWriterLockImp;
 class ThrThreadImp;
@@ -84,7 +113,9 @@ class PORT_API Port_ThrException : public std::exception {
 // unlock() by a thread that does not hold it gives kNotOwner and changes
 // nothing. Any thread may call it. Destroying a mutex that the calling thread
 // holds releases it first; destroying one that another thread holds or waits
-// for is the caller's fault. Not copyable.
+// for is the caller's fault. Not copyable. Taking a free mutex and releasing
+// one that no thread waits for are inline, one atomic operation each; a
+// waiter spins briefly and then sleeps until it is woken.
 class PORT_API Port_ThrMutex {
  public:
   Port_ThrMutex();
@@ -92,10 +123,32 @@ class PORT_API Port_ThrMutex {
   Port_ThrMutex(const Port_ThrMutex&) = delete;
   Port_ThrMutex& operator=(const Port_ThrMutex&) = delete;
 
-  Port::Thread::Error lock();
-  Port::Thread::Error unlock();
+  Port::Thread::Error lock() {
+    unsigned int expected = Port::detail::ThrMutexImp::kFree;
+    if (!imp_->state.compare_exchange_strong(expected, Port::detail::ThrMutexImp::kHeld,
+                                             std::memory_order_acquire, std::memory_order_relaxed))
+      return lockContended();
+    imp_->owner.store(Port::Thread::CurrentThreadTag(), std::memory_order_relaxed);
+    return Port::Thread::kSuccess;
+  }
+
+  Port::Thread::Error unlock() {
+    if (imp_->owner.load(std::memory_order_relaxed) != Port::Thread::CurrentThreadTag())
+      return Port::Thread::kNotOwner;
+    imp_->owner.store(nullptr, std::memory_order_relaxed);
+    if (imp_->state.exchange(Port::detail::ThrMutexImp::kFree, std::memory_order_release) ==
+        Port::detail::ThrMutexImp::kSleepers)
+      wakeOne();
+    return Port::Thread::kSuccess;
+  }
 
  private:
+  // lock() of a mutex that is not free: refuses the holder, else spins a
+  // little and then sleeps until the mutex is released.
+  Port::Thread::Error lockContended();
+  // Wakes one thread sleeping in lockContended().
+  void wakeOne() noexcept;
+
   Port::detail::ThrMutexImp* imp_;
 };
 

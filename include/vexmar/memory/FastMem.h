@@ -48,16 +48,27 @@ class PORT_API UT_STATOBJ {
 // UT_PORT_FM_BLOCK_HEAD
 //
 // The head of one block of a pool, allocated apart from the block's storage.
-// `free` is the first free element (null when the block is full); a free
-// element holds the address of the next free element of its block in its
-// first 8 bytes. `prev` links back to the block before it in the pool's list
-// (null for the first), so that a block moves to the front without a walk.
+// `free` is the first free element (null when the block is full); the free
+// elements are handed out as a stack, the latest released first. `prev`
+// links back to the block before it in the pool's list (null for the
+// first), so that a block moves to the front without a walk.
+//
+// A free element holds the address of the next free element of its block in
+// its first 8 bytes, except the elements of the run from `free` to
+// `run_last`: each lies `run_step` bytes (plus or minus the element size)
+// from the one before and holds nothing; only `run_last` holds its link. A
+// new block is one run in address order, and an element released next to
+// `free` on the far side from the run extends it, so that neither making a
+// block nor releasing in sequence writes into the elements. A release
+// elsewhere first writes the links of the run.
 struct PORT_API UT_PORT_FM_BLOCK_HEAD {
   UT_PORT_FM_BLOCK_HEAD* next;
   void* free;
   char* memory;
   unsigned long long num_used;
   UT_PORT_FM_BLOCK_HEAD* prev;
+  void* run_last;
+  long long run_step;
 };
 
 // UT_PORT_FASTMEM
@@ -102,11 +113,24 @@ class PORT_API UT_PORT_FASTMEM : public UT_STATOBJ {
   // the front block has an element to give and keeps one after it.
   void* getnewptr() {
     UT_PORT_FM_BLOCK_HEAD* front = blocks;
-    if (front != nullptr && front->free != nullptr) {
-      void* element = front->free;
-      void* next = loadLink(element);
-      if (next != nullptr) {
+    if (front != nullptr && front->free != nullptr) [[likely]] {
+      char* element = static_cast<char*>(front->free);
+      if (element != front->run_last) [[likely]] {
+        front->free = element + front->run_step;
+        ++front->num_used;
+        // A run hands out the elements that follow in turn: ask for the one
+        // some way ahead now, so that the caller's first write finds it.
+        // The address is only a hint (it may lie past the block), so it is
+        // computed as a number.
+        __builtin_prefetch(reinterpret_cast<const void*>(
+                               addressOf(element) +
+                               kPrefetchAhead * static_cast<std::uintptr_t>(front->run_step)),
+                           1);
+        return element;
+      }
+      if (void* next = loadLink(element); next != nullptr) {
         front->free = next;
+        front->run_last = next;
         ++front->num_used;
         return element;
       }
@@ -157,17 +181,34 @@ class PORT_API UT_PORT_FASTMEM : public UT_STATOBJ {
 
  private:
   // The common case inline: an element of the front block that neither
-  // fills an empty free list nor empties the block. Below the block the
-  // offset wraps and fails the size test.
+  // fills an empty free list nor empties the block, and that goes next to
+  // `free` or on top of a run of one. An element next to a free one is an
+  // element start when it lies in the block; below the block the offset
+  // wraps and fails the size test.
   void int_free(void* p) {
     UT_PORT_FM_BLOCK_HEAD* front = blocks;
-    if (front != nullptr) {
-      if (isElementStart(addressOf(p) - addressOf(front->memory)) && front->num_used > 1 &&
-          front->free != nullptr) {
-        storeLink(p, front->free);
+    if (front != nullptr && front->free != nullptr && front->num_used > 1 &&
+        addressOf(p) - addressOf(front->memory) < block_size) [[likely]] {
+      const long long gap = static_cast<long long>(addressOf(front->free) - addressOf(p));
+      if (gap == front->run_step) [[likely]] {
         front->free = p;
         --front->num_used;
         return;
+      }
+      if (front->free == front->run_last) {
+        if (gap == -front->run_step) {
+          front->run_step = gap;
+          front->free = p;
+          --front->num_used;
+          return;
+        }
+        if (isElementStart(addressOf(p) - addressOf(front->memory))) {
+          storeLink(p, front->free);
+          front->free = p;
+          front->run_last = p;
+          --front->num_used;
+          return;
+        }
       }
     }
     freeSlow(p);
@@ -184,6 +225,9 @@ class PORT_API UT_PORT_FASTMEM : public UT_STATOBJ {
     std::memcpy(element, &link, sizeof link);
   }
   static std::uintptr_t addressOf(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+  // How many elements ahead of the one handed out a run's memory is fetched.
+  static constexpr std::uintptr_t kPrefetchAhead = 32;
 
   // Whether `offset` from a block's start is the start of one of its
   // elements. With elem_size = odd × 2^shift, n × odd⁻¹ (mod 2^64) rotated
@@ -204,13 +248,14 @@ class PORT_API UT_PORT_FASTMEM : public UT_STATOBJ {
   void* getnewptrSlow();
   void freeSlow(void* p);
   UT_PORT_FM_BLOCK_HEAD* newBlock();
-  void chainElements(char* memory) const;
   void releaseBlock(UT_PORT_FM_BLOCK_HEAD* block);
   UT_PORT_FM_BLOCK_HEAD* holderOf(const void* p) const;
   void appendBlock(UT_PORT_FM_BLOCK_HEAD* block);
   void unlinkBlock(UT_PORT_FM_BLOCK_HEAD* block);
   void moveToFront(UT_PORT_FM_BLOCK_HEAD* block);
   void* popElement(UT_PORT_FM_BLOCK_HEAD* block);
+  void pushElement(UT_PORT_FM_BLOCK_HEAD* block, void* p);
+  void writeRunLinks(UT_PORT_FM_BLOCK_HEAD* block);
 
   UT_PORT_FM_BLOCK_HEAD* blocks;
   unsigned long long elem_size;

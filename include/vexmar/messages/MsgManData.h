@@ -11,6 +11,8 @@
 //   Port_MsgManData::createObject("Tool", __FILE__, __LINE__, "1.0").issueFatal(19, "Out of disk.\n");
 #pragma once
 
+#include <cstddef>
+
 #include "vexmar/foundation/Export.h"
 
 #include "vexmar/messages/MsgMan.h"
@@ -36,6 +38,11 @@ class PORT_API Port_MsgManData {
   // A new record on the heap; the next issuing call on it deletes it.
   static Port_MsgManData& createObject(const char* module, const char* file, int line,
                                        const char* revision);
+
+  // Records come and go once a message: each thread keeps the block of its
+  // last record for its next one.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block) noexcept;
 
   // Through the dispatcher.
   void issueStatus(const char* fmt, ...);
@@ -103,5 +110,8 @@ class PORT_API Port_MsgManData {
   char* file_;
   int line_;
   char* revision_;
-  char* copies_;  // the block that holds the three copies
+  char* copies_;  // the block that holds the three copies: local_ or a new array
+  // Room for the usual texts ("Portability", a source name, a revision).
+  static constexpr std::size_t kLocalRoom = 64;
+  char local_[kLocalRoom];
 };

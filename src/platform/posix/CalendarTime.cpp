@@ -23,7 +23,13 @@ void ToSystem(const UT_TIME::Tm& in, struct tm* out) {
   out->tm_isdst = in.tm_isdst;
 }
 
-void FromSystem(const struct tm& in, UT_TIME::Tm* out) {
+// The C library has just written the fields one int at a time. Read back one
+// int at a time (volatile keeps the compiler from merging the reads), each
+// load takes its value straight from its store; a wider load spanning several
+// such stores waits until they reach the cache, which costs more than the
+// whole copy.
+void FromSystem(const struct tm& written, UT_TIME::Tm* out) {
+  const volatile struct tm& in = written;
   out->tm_sec = in.tm_sec;
   out->tm_min = in.tm_min;
   out->tm_hour = in.tm_hour;
