@@ -15,7 +15,8 @@ import sys
 
 def run(program):
     out = subprocess.run([program, "--benchmark_format=json",
-                          "--benchmark_min_time=0.2"],
+                          "--benchmark_min_time=0.2",
+                          "--benchmark_min_warmup_time=0.05"],
                          check=True, capture_output=True, text=True).stdout
     return json.loads(out)["benchmarks"]
 
