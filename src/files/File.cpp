@@ -32,6 +32,8 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 // The status of `name` in its system form; 0 or an error number.
 int StatusOf(const std::string& name, platform::FileKind& kind) {
   if (detail::HasDriveMount(name)) return ENOENT;
+  // Most names have no backslash: they are their own system form.
+  if (name.find('\\') == std::string::npos) return platform::FileStatus(name.c_str(), kind);
   return platform::FileStatus(detail::OsForm(name).c_str(), kind);
 }
 
