@@ -22,6 +22,8 @@
 #include "vexmar/messages/MsgDispatcher.h"
 #include "vexmar/messages/MsgManData.h"
 
+#include "MessageWarmUp.h"
+
 namespace {
 
 constexpr int kMessages = 100000;
@@ -70,24 +72,12 @@ BENCHMARK(BM_DispatchedErrorsAnchor)->Name("dispatched_errors100k/anchor")->Unit
 BENCHMARK(BM_DispatchedErrorsBesideSpdlog)->Name("dispatched_errors100k_spdlog/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DispatchedErrorsSpdlog)->Name("dispatched_errors100k_spdlog/anchor")->Unit(benchmark::kMillisecond);
 
-// The first case of the program would otherwise pay alone for the core's
-// clock ramping up and for the first use of the message path (catalogue
-// search, per-thread buffers): both roads are run a little first.
-void WarmUp() {
-  if (!Port_MsgDispatcherIsAlive()) return;
-  for (int i = 0; i < 20000; ++i) {
-    Port_MsgManData::createObject("Portability", "Port_File", 120, "$Revision: 1.51 $")
-        .issueError("Cannot open file '%s' for reading.\n", "design.v");
-    std::fprintf(stderr, "ERROR:Portability - Cannot open file '%s' for reading.\n", "design.v");
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (std::freopen("/dev/null", "w", stderr) == nullptr) return 1;
   std::setvbuf(stderr, nullptr, _IONBF, 0);
-  WarmUp();
+  bench::WarmUpMessages();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -34,6 +34,8 @@
 #include "vexmar/messages/MsgManData.h"
 #include "vexmar/system/Regexp.h"
 
+#include "MessageWarmUp.h"
+
 namespace {
 
 constexpr int kMessagesPerThread = 5000;
@@ -163,18 +165,6 @@ void Register(const char* name, void (*fn)(benchmark::State&)) {
   for (int threads : {1, 2, 4, 8}) benchmark::RegisterBenchmark(name, fn)->Threads(threads)->UseRealTime();
 }
 
-// The first case of the program would otherwise pay alone for the core's
-// clock ramping up and for the first use of the message path (catalogue
-// search, per-thread buffers): both roads are run a little first.
-void WarmUp() {
-  if (!Port_MsgDispatcherIsAlive()) return;
-  for (int i = 0; i < 20000; ++i) {
-    Port_MsgManData::createObject("Portability", "Port_File", 120, "$Revision: 1.51 $")
-        .issueError("Cannot open file '%s' for reading.\n", "design.v");
-    std::fprintf(stderr, "ERROR:Portability - Cannot open file '%s' for reading.\n", "design.v");
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,7 +176,7 @@ int main(int argc, char** argv) {
   Register("scaling_strings/anchor", StringsAnchor);
   Register("scaling_regexp/ours", RegexpOurs);
   Register("scaling_regexp/anchor", RegexpAnchor);
-  WarmUp();
+  bench::WarmUpMessages();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
