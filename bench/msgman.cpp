@@ -5,12 +5,6 @@
 // write per message.
 #include <benchmark/benchmark.h>
 
-#ifndef SPDLOG_COMPILED_LIB
-#define SPDLOG_COMPILED_LIB
-#endif
-#ifndef SPDLOG_SHARED_LIB
-#define SPDLOG_SHARED_LIB
-#endif
 #include <spdlog/logger.h>
 #include <spdlog/sinks/stdout_sinks.h>
 

@@ -14,12 +14,6 @@
 #include <benchmark/benchmark.h>
 #include <re2/re2.h>
 
-#ifndef SPDLOG_COMPILED_LIB
-#define SPDLOG_COMPILED_LIB
-#endif
-#ifndef SPDLOG_SHARED_LIB
-#define SPDLOG_SHARED_LIB
-#endif
 #include <spdlog/logger.h>
 #include <spdlog/sinks/basic_file_sink.h>
 

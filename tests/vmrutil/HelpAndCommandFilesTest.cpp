@@ -21,15 +21,7 @@ using vmrutil_test::RunTool;
 
 const std::string kBanner = "Release 7.2.1 - vmrutil U.01 (lin64)";
 
-class ToolHelpTest : public testing::Test {
- protected:
-  void SetUp() override {
-#ifndef PORT_VMRUTIL
-    GTEST_SKIP() << "vmrutil is not built";
-#endif
-  }
-  std::string Demo() const { return "VEXMAR='" + DemoRoot() + "'"; }
-};
+class ToolHelpTest : public vmrutil_test::ToolTest {};
 
 // The sub-commands as the unknown-topic error lists them.
 std::vector<std::string> SubCommands(const std::string& output) {

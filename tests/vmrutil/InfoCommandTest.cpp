@@ -16,15 +16,7 @@ using vmrutil_test::DemoRoot;
 using vmrutil_test::Occurrences;
 using vmrutil_test::RunTool;
 
-class InfoCommandTest : public testing::Test {
- protected:
-  void SetUp() override {
-#ifndef PORT_VMRUTIL
-    GTEST_SKIP() << "vmrutil is not built";
-#endif
-  }
-  std::string Demo() const { return "VEXMAR='" + DemoRoot() + "'"; }
-};
+class InfoCommandTest : public vmrutil_test::ToolTest {};
 
 TEST_F(InfoCommandTest, UnusableInstallationIsNamedAndTheCommandStillSucceeds) {
   struct Row {

@@ -33,12 +33,11 @@ int SleepsTagged(const std::string& tag) {
   return n;
 }
 
-class RunHaltCommandTest : public testing::Test {
+class RunHaltCommandTest : public vmrutil_test::ToolTest {
  protected:
   void SetUp() override {
-#ifndef PORT_VMRUTIL
-    GTEST_SKIP() << "vmrutil is not built";
-#endif
+    ToolTest::SetUp();
+    if (IsSkipped()) return;
     static std::atomic<int> counter{0};
     table_ = "/vexmar-halt-tool-" + std::to_string(Port::Process::GetParentPID()) + "-" + std::to_string(counter++);
   }

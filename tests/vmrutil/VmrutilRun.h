@@ -6,6 +6,7 @@
 // output streams.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -138,5 +139,17 @@ inline int Occurrences(const std::string& text, const std::string& part) {
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
 }
+
+// The fixture of the tool's tests: skipped when the tool is not built.
+class ToolTest : public testing::Test {
+ protected:
+  void SetUp() override {
+#ifndef PORT_VMRUTIL
+    GTEST_SKIP() << "vmrutil is not built";
+#endif
+  }
+  // The demo installation as VEXMAR, as env(1) words for RunTool.
+  static std::string Demo() { return "VEXMAR='" + DemoRoot() + "'"; }
+};
 
 }  // namespace vmrutil_test

@@ -24,13 +24,8 @@ vmrutil_test::ToolRun RunScript(const std::string& script) {
 #endif
 }
 
-class WatchCommandTest : public testing::Test {
+class WatchCommandTest : public vmrutil_test::ToolTest {
  protected:
-  void SetUp() override {
-#ifndef PORT_VMRUTIL
-    GTEST_SKIP() << "vmrutil is not built";
-#endif
-  }
   vmrutil_test::TempDir dir_;
 };
 
